@@ -232,6 +232,9 @@ class TestTenantSimCreationRoundTrips : public QObject {
         QString table;
         QString list;
         QString listKey;
+        // The column of the local id the creation carries, when not the row's
+        // id: a conversion's row id repeats on other tills.
+        QString sentUnder = QStringLiteral("id");
     };
 
     static QList<Creation> creations() {
@@ -338,7 +341,7 @@ class TestTenantSimCreationRoundTrips : public QObject {
                  return QString::number(await(t.conversions.create(from, to, 12)));
              },
              true, "/unit/conversions/store", &DataSyncService::syncUnitConversions,
-             "unit_conversions", "/unit/conversions", "conversions"},
+             "unit_conversions", "/unit/conversions", "conversions", "local_id"},
             {"account", "account",
              [](Till& t) {
                  return await(t.accounts.create(AccountInput{
@@ -434,14 +437,16 @@ class TestTenantSimCreationRoundTrips : public QObject {
     // Runs the pull while the creation's answer is held, then reads what the
     // till holds under the local id the creation carried.
     static QCoro::Task<void> pullWhileHeld(Till* till, HoldingNetworkAccessManager* network,
-                                           QString times, Pull pull, QString table, QString* seen) {
+                                           QString times, Pull pull, QString table,
+                                           QString sentUnder, QString* seen) {
         DataSyncService service(till->client, *till->device.db, SyncTimestamps(Preferences(times)));
         auto pulling = (service.*pull)();
         co_await std::move(pulling);
         const QString localId = localIdIn(network->heldRequestBody());
-        auto reading = till->device.db->run([table, localId](Session& s) {
+        auto reading = till->device.db->run([table, sentUnder, localId](Session& s) {
             const SqlValue value = s.scalar(
-                QStringLiteral("SELECT server_id FROM %1 WHERE id = ?").arg(table), {localId});
+                QStringLiteral("SELECT server_id FROM %1 WHERE %2 = ?").arg(table, sentUnder),
+                {localId});
             return isNull(value) ? QString() : sqlToText(value);
         });
         *seen = co_await std::move(reading);
@@ -511,8 +516,10 @@ private slots:
         const QString held = api + creation.path;
         network.holdNext([held](const QByteArray& method,
                                 const QString& path) { return method == "POST" && path == held; },
-                         [&till, this, times, pull = creation.pull, table = creation.table, &seen] {
-                             return pullWhileHeld(&till, &network, times, pull, table, &seen);
+                         [&till, this, times, pull = creation.pull, table = creation.table,
+                          sentUnder = creation.sentUnder, &seen] {
+                             return pullWhileHeld(&till, &network, times, pull, table, sentUnder,
+                                                  &seen);
                          });
 
         const QString made = creation.make(till);
@@ -521,14 +528,20 @@ private slots:
         QCOMPARE(network.heldRequest(), "POST " + held);
         QVERIFY(waitUntil([this] { return network.heldWorkDone(); }));
         QCOMPARE(network.heldWorkError(), QString());
-        QCOMPARE(localIdIn(network.heldRequestBody()), made);
+        const QString localId = creation.sentUnder == "id"
+                                    ? made
+                                    : till.text("SELECT " + creation.sentUnder + " FROM " +
+                                                    creation.table + " WHERE id = ?",
+                                                {made});
+        QVERIFY(!localId.isEmpty());
+        QCOMPARE(localIdIn(network.heldRequestBody()), localId);
 
         // Nothing failed, nothing waits, and the server holds the record once.
         QCOMPARE(pushUntilSettled(till.device), 0);
         QCOMPARE(till.text("SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'"),
                  QString("0"));
         QCOMPARE(till.text("SELECT COUNT(*) FROM sync_archive"), QString("0"));
-        QCOMPARE(listedUnder(creation, made), 1);
+        QCOMPARE(listedUnder(creation, localId), 1);
         // The pull, while the answer was out, found the row the record was
         // made from; the answer named the same server id, and no other row
         // holds it.

@@ -1,16 +1,13 @@
-// A size, a unit or a cash account made on a till and not sent yet, sold on
-// that till offline or online (the record's creation still queued), the sale
-// then refunded or returned in part; then the push to the tenant simulator
-// over real HTTPS, and pulls on both tills. The server's sale, refund and
-// return name the record the till named, and the server's stock and both
-// tills' stock agree: the sale took its units off the size, a box took its
-// twelve pieces, and what came back went back the same way.
+// A size, a unit, a conversion of a unit the server holds or a cash account
+// made on a till and not sent yet, sold on that till offline or online (the
+// record's creation still queued), the sale then refunded or returned in
+// part; then the push to the tenant simulator over real HTTPS, and pulls on
+// both tills. The server's sale, refund and return name the record the till
+// named, and the server's stock and both tills' stock agree: the sale took
+// its units off the size, a box or a crate took its twelve pieces, and what
+// came back went back the same way.
 
-#include "core/api/tenant_http_client.h"
-#include "core/sync/data_sync_service.h"
-#include "core/sync/sync_timestamps.h"
 #include "core/utils/clock.h"
-#include "core/utils/preferences.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
@@ -19,10 +16,7 @@
 #include "features/pos/data/order_service.h"
 #include "features/products/data/product_variant_repository.h"
 #include "features/returns/data/return_repository.h"
-#include "simulator_process.h"
-#include "simulator_till_client.h"
-#include "support/await.h"
-#include "support/sync_test_context.h"
+#include "simulator_till.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -43,22 +37,12 @@ class TestTenantSimSaleNames : public QObject {
     qint64 pieceServer = 0;
     int cases = 0;
 
-    // One till: its own file, queue and push engine, and its own pull times.
-    // Its writers send directly only while `online`; the push sends the rest.
-    struct Till {
+    // One till. Its writers send directly only while `online`; the push
+    // sends the rest.
+    struct Till : SimulatorTill {
         Till(TestTenantSimSaleNames& test, const QString& deviceId)
-            : client(
-                  simulatorTillClient(test.simulator, test.network, test.http->token, deviceId)) {
-            device.auth = AuthState{test.http->token, test.simulator.domain, false};
-            device.client = client;
-            device.connectivitySource->goOffline();
-        }
+            : SimulatorTill(test.simulator, test.network, test.http->token, deviceId) {}
 
-        SyncTestContext device;
-        std::shared_ptr<TenantHttpClient> client;
-        QTemporaryDir folder;
-        Preferences preferences{folder.filePath(QStringLiteral("pulls.ini"))};
-        DataSyncService pulls{client, *device.db, SyncTimestamps(preferences)};
         bool online = false;
         Clock clock;
         VoucherRepository vouchers{*device.db, [] { return std::shared_ptr<HttpClient>(); },
@@ -72,16 +56,6 @@ class TestTenantSimSaleNames : public QObject {
             [this] { return online; }, clock};
         RefundRepository refunds{*device.db};
 
-        QString text(const QString& sql, const SqlArgs& args = {}) {
-            return await(device.db->run([sql, args](Session& s) {
-                const SqlValue value = s.scalar(sql, args);
-                return isNull(value) ? QString() : sqlToText(value);
-            }));
-        }
-        double number(const QString& sql, const SqlArgs& args = {}) {
-            return await(
-                device.db->run([sql, args](Session& s) { return sqlToReal(s.scalar(sql, args)); }));
-        }
         void pullStock() {
             awaitTask(pulls.syncProducts());
             awaitTask(pulls.syncProductVariants());
@@ -135,7 +109,7 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<bool>("online");
         QTest::addColumn<QString>("document");
-        for (const char* record : {"size", "unit", "cash account"})
+        for (const char* record : {"size", "unit", "conversion", "cash account"})
             for (const bool online : {false, true})
                 for (const char* document : {"sale", "refund", "return"})
                     QTest::addRow("%s, %s, %s", record,
@@ -188,10 +162,22 @@ private slots:
             line.variantName = "Large " + tag;
             stockTable = "product_variants";
             stock = 10 - 2;
-        } else if (record == "unit") {
+        } else if (record == "unit" || record == "conversion") {
             UnitRepository units(*a->device.db, *a->device.queue);
             UnitConversionRepository conversions(*a->device.db, *a->device.queue);
-            made = await(units.create({.name = "Box " + tag}));
+            if (record == "unit") {
+                made = await(units.create({.name = "Box " + tag}));
+            } else {
+                // A unit of the server's that the tills know, with no
+                // conversion yet: the sale names it by its server id.
+                const SimReply crate =
+                    http->send("POST", "/unit/store", {{"name", "Crate " + tag}});
+                QVERIFY2(crate.status < 300, crate.body.constData());
+                for (Till* till : {a.get(), b.get()})
+                    awaitTask(till->pulls.syncUnits());
+                made = a->text("SELECT id FROM units WHERE name = ?", {"Crate " + tag});
+                QVERIFY(!made.isEmpty());
+            }
             const QString piece =
                 a->text("SELECT id FROM units WHERE server_id = ?", {QString::number(pieceServer)});
             await(conversions.create(piece, made, 12));
@@ -225,14 +211,14 @@ private slots:
         QString takenBack;
         if (document == "refund") {
             takenBack = await(a->refunds.processRefund(sale, {back}, RefundReason::other, {}));
-            stock += record == "unit" ? 12 : 1;
+            stock += line.unitId ? 12 : 1;
         } else if (document == "return") {
             returned.orderId = sale;
             takenBack = await(a->returns.createSalesReturn(std::nullopt, {returned}, std::nullopt,
                                                            std::nullopt, "cash",
                                                            QDateTime::currentDateTime(), sale));
             await(a->returns.approveSalesReturn(takenBack));
-            stock += record == "unit" ? 12 : 1;
+            stock += line.unitId ? 12 : 1;
         }
         a->online = false;
         const QString stockId = record == "size" ? made : goods;
@@ -244,18 +230,18 @@ private slots:
         // The server's documents name the record, the refund and the return
         // the sale.
         const QString madeServer = a->text("SELECT server_id FROM " +
-                                               QString(record == "size"   ? "product_variants"
-                                                       : record == "unit" ? "units"
-                                                                          : "accounts") +
+                                               QString(record == "size" ? "product_variants"
+                                                       : line.unitId    ? "units"
+                                                                        : "accounts") +
                                                " WHERE id = ?",
                                            {made});
         const QString saleServer = a->text("SELECT server_id FROM orders WHERE id = ?", {sale});
         QVERIFY(!madeServer.isEmpty() && !saleServer.isEmpty());
         const QJsonObject sold = serverRecord("/order/list", "orders", since, saleServer);
         QVERIFY2(!sold.isEmpty(), qPrintable(saleServer));
-        const QString named = record == "size"   ? "order_details.variant_id"
-                              : record == "unit" ? "order_details.unit_id"
-                                                 : "type";
+        const QString named = record == "size" ? "order_details.variant_id"
+                              : line.unitId    ? "order_details.unit_id"
+                                               : "type";
         QCOMPARE(valuesAt(sold, named.split('.')), QStringList{madeServer});
         if (document == "refund") {
             const QString refundServer =

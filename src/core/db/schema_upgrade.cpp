@@ -4,6 +4,7 @@
 #include "core/db/session.h"
 
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <functional>
 
@@ -43,6 +44,39 @@ void addColumns(Session& session, const QStringList& statements) {
 void addCurrentColumn(Session& session, const TableInfo& table, const QString& column) {
     addColumn(session, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                            .arg(table.actualTableName(), table.column(column)->definitionSql()));
+}
+
+// Adds unit_conversions.local_id. A conversion stored without a server id
+// is still to be created there: when its queued creation has not been tried
+// yet, it goes out under a new UUID, which the queued body carries from now
+// on; one that may have reached the server keeps the row id it went out
+// under, so that the server takes a second try for the first.
+void giveUnsentConversionsLocalIds(Session& session) {
+    addColumn(session, QStringLiteral("ALTER TABLE unit_conversions ADD COLUMN local_id TEXT"));
+    const QList<ResultRow> unsent = session.customSelect(
+        QStringLiteral("SELECT id FROM unit_conversions WHERE COALESCE(server_id, '') = '' AND "
+                       "local_id IS NULL"));
+    // The conversion's queued creation, its row id as ?1.
+    const QString creation = QStringLiteral(
+        "entity_type = 'unit_conversion' AND operation = 'create' AND entity_id = ?1");
+    for (const ResultRow& row : unsent) {
+        const QString id = row.text(QStringLiteral("id"));
+        const bool tried = sqlToInteger(session.scalar(
+                               QStringLiteral("SELECT COUNT(*) FROM sync_queue WHERE %1 AND "
+                                              "(status <> 'pending' OR retry_count > 0)")
+                                   .arg(creation),
+                               {id})) > 0;
+        const QString localId = tried ? id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        session.customUpdate(
+            QStringLiteral("UPDATE unit_conversions SET local_id = ?2 WHERE id = ?1"),
+            {id, localId}, {QStringLiteral("unit_conversions")});
+        if (!tried)
+            session.customUpdate(
+                QStringLiteral("UPDATE sync_queue SET payload = json_set(payload, '$.local_id', "
+                               "?2) WHERE %1 AND json_valid(payload)")
+                    .arg(creation),
+                {id, localId}, {QStringLiteral("sync_queue")});
+    }
 }
 
 struct Rebuild {
@@ -327,6 +361,9 @@ const QList<Step>& steps() {
              s.customStatement(QStringLiteral(
                  "UPDATE orders SET number = upper(substr(id, 1, 8)) WHERE number IS NULL"));
          }},
+        // A conversion made here is created on the server under a UUID, as
+        // its row id repeats on other tills.
+        {33, [](Session& s) { giveUnsentConversionsLocalIds(s); }},
     };
     return all;
 }

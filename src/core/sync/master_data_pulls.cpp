@@ -185,17 +185,16 @@ void writeUnitConversion(Session& s, const JsonValue& item, const ServerIdMap& u
     c.synced = true;
     const QString id = serverId(item);
     c.serverId = id;
-    // A conversion is created under its row id, which every till counts
-    // from 1: the id echoed names this till's row only when that row
-    // converts between the same units.
-    std::optional<QString> echoed = echoedLocalIdOf(item);
-    if (echoed && sqlToInteger(s.scalar(
-                      QStringLiteral("SELECT COUNT(*) FROM unit_conversions WHERE id = ? AND "
-                                     "from_unit_id = ? AND to_unit_id = ?"),
-                      {*echoed, *from, *to})) == 0)
-        echoed.reset();
-    if (const auto stored = unmappedRowOf(s, UnitConversion::table().actualTableName(), id, echoed))
-        s.update(UnitConversion::table(), c, QStringLiteral("id = ?"), {*stored});
+    // The row holding the server id, else the one made here under the UUID
+    // the server echoes, while that row waits for its server id.
+    SqlValue stored = s.scalar(
+        QStringLiteral("SELECT id FROM unit_conversions WHERE server_id = ? LIMIT 1"), {id});
+    if (const std::optional<QString> echoed = echoedLocalIdOf(item); isNull(stored) && echoed)
+        stored = s.scalar(QStringLiteral("SELECT id FROM unit_conversions WHERE local_id = ? AND "
+                                         "COALESCE(server_id, '') = '' LIMIT 1"),
+                          {*echoed});
+    if (!isNull(stored))
+        s.update(UnitConversion::table(), c, QStringLiteral("id = ?"), {stored});
     else
         s.insert(UnitConversion::table(), c);
 }

@@ -4,6 +4,7 @@
 #include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/sync/entity_tables.h"
+#include "core/sync/payload_readers.h"
 #include "core/sync/sync_error_classifier.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
@@ -129,18 +130,6 @@ std::optional<QString> refusedCreationOf(Session& session, const TableInfo& tabl
     return std::nullopt;
 }
 
-// A conversion naming the unit that has not reached the server yet: the
-// unit's factor is in its conversions, so a line in a unit made here waits
-// for them as it waits for the unit (a sale in boxes would otherwise take one
-// piece off the server's stock for each box).
-std::optional<QString> unsentConversionOf(Session& session, const QString& unitId) {
-    const SqlValue id = session.scalar(
-        QStringLiteral("SELECT id FROM unit_conversions WHERE (from_unit_id = ?1 OR "
-                       "to_unit_id = ?1) AND (server_id IS NULL OR server_id = '') LIMIT 1"),
-        {unitId});
-    return isNull(id) ? std::nullopt : std::optional(sqlToText(id));
-}
-
 // The server identifier of a named record, or why there is none.
 std::optional<QString> serverIdOf(Session& session, const TableInfo& table, const QString& localId,
                                   std::optional<Untranslated>& untranslated) {
@@ -207,8 +196,8 @@ std::optional<JsonObject> translateObject(Session& session, const QString& entit
             const JsonValue unit = line.value(QStringLiteral("unit_id"));
             if (!translateKeys(session, line, itemKeys(), own, untranslated))
                 return std::nullopt;
-            if (looksLikeUuid(unit))
-                if (const auto conversion = unsentConversionOf(session, unit.toString())) {
+            if (const std::optional<QString> unitId = PayloadReaders::idText(unit))
+                if (const auto conversion = unsentConversionOf(session, *unitId)) {
                     untranslated = Untranslated{&UnitConversion::table(), *conversion};
                     return std::nullopt;
                 }
@@ -278,6 +267,16 @@ std::optional<QString> lookupServerId(Session& session, const TableInfo& table,
                                          "/" + localId + "]: " + QString::fromUtf8(error.what());
         return std::nullopt;
     }
+}
+
+std::optional<QString> unsentConversionOf(Session& session, const QString& unit) {
+    const SqlValue id = session.scalar(
+        QStringLiteral("SELECT c.id FROM unit_conversions c WHERE COALESCE(c.server_id, '') = '' "
+                       "AND (c.from_unit_id = ?1 OR c.to_unit_id = ?1 OR EXISTS (SELECT 1 FROM "
+                       "units u WHERE u.server_id = ?1 AND u.id IN (c.from_unit_id, "
+                       "c.to_unit_id))) ORDER BY c.id LIMIT 1"),
+        {unit});
+    return isNull(id) ? std::nullopt : std::optional(sqlToText(id));
 }
 
 std::optional<ResolvedChange> reResolve(Session& session, const QString& entityType,

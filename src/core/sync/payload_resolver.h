@@ -45,6 +45,12 @@ bool looksLikeUuid(const QString& text);
 std::optional<QString> lookupServerId(Session& session, const TableInfo& table,
                                       const QString& localId);
 
+// A conversion of the unit that has not reached the server yet, the first
+// made; the unit named by its local id or by its server id. The unit's
+// factor is in its conversions: a line in that unit waits for them (a sale
+// in boxes would otherwise take one piece off the server's stock per box).
+std::optional<QString> unsentConversionOf(Session& session, const QString& unit);
+
 // The change ready to send, or none while a record it names has no server
 // identifier yet (the change is then held back). A payload that is not a JSON
 // object is sent as it is; the endpoint is translated all the same. When the

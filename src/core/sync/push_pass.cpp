@@ -910,10 +910,15 @@ QCoro::Task<QList<SyncQueueData>> PushPass::tryBatch(QList<SyncQueueData> rows, 
         const bool follows = std::any_of(documents.cbegin(), documents.cend(),
                                          [&](const QString& d) { return leftOut.contains(d); });
         if (prepared.change && !follows) {
+            // The operation is applied once per the local id its body
+            // carries (a conversion's UUID, not its row id).
+            const JsonValue body = bodyOf(row, prepared.change->payload);
+            const JsonValue localId =
+                body.isObject() ? body[QStringLiteral("local_id")] : JsonValue(row.entityId);
             const JsonValue operation(JsonObject{{"entity_type", row.entityType},
                                                  {"operation", row.operation},
-                                                 {"data", bodyOf(row, prepared.change->payload)},
-                                                 {"local_id", row.entityId}});
+                                                 {"data", body},
+                                                 {"local_id", localId}});
             operations.append(BatchOperation{row, operation.serialize()});
             continue;
         }

@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 
 #include <QFile>
+#include <QUuid>
 
 // Files of earlier schema versions, written as SQL scripts with rows in every
 // table, opened by the application and checked against the current tables.
@@ -126,12 +127,14 @@ private slots:
                                    {"goods_received_note_items.variant_id", {"NULL", "NULL"}},
                                    {"contacts.name_ar", {"NULL", "NULL"}},
                                    {"orders.number", {"'ORDERS-1'", "'ORDERS-2'"}},
+                                   {"unit_conversions.local_id", {"NULL", "NULL"}},
                                };
         QTest::newRow("26") << 26
                             << AddedValues{
                                    {"orders.paid_amount", {"0.0", "0.0"}},
                                    {"contacts.name_ar", {"NULL", "NULL"}},
                                    {"orders.number", {"'ORDERS-1'", "'ORDERS-2'"}},
+                                   {"unit_conversions.local_id", {"NULL", "NULL"}},
                                };
     }
     void earlierVersionOpensWithEveryRowIntact() {
@@ -198,7 +201,8 @@ private slots:
                               "DROP TRIGGER IF EXISTS contacts_search_delete",
                               "DROP TRIGGER IF EXISTS contacts_search_update",
                               "DROP TABLE IF EXISTS contacts_search",
-                              "ALTER TABLE orders ADD COLUMN number TEXT"}));
+                              "ALTER TABLE orders ADD COLUMN number TEXT",
+                              "ALTER TABLE unit_conversions ADD COLUMN local_id TEXT"}));
     }
 
     // The narrow index of an account's lines gives way to the one that also
@@ -263,8 +267,45 @@ private slots:
             "DROP TRIGGER IF EXISTS contacts_search_update",
             "DROP TABLE IF EXISTS contacts_search",
             "ALTER TABLE orders ADD COLUMN number TEXT",
+            "ALTER TABLE unit_conversions ADD COLUMN local_id TEXT",
         };
         QCOMPARE(schemaStatements(log.take()), expected);
+    }
+
+    // A conversion not on the server yet goes out under a UUID of its own
+    // once its creation was never tried; one that may have reached the
+    // server keeps the row id it went out under. A synced one needs none.
+    void unsentConversionsGoOutUnderTheirOwnIds() {
+        TempDatabaseFile file;
+        QVERIFY(loadFixture(file.path(), 26));
+        QVERIFY(RawSqlite(file.path())
+                    .exec("DELETE FROM unit_conversions; DELETE FROM sync_queue; "
+                          "INSERT INTO unit_conversions (id, server_id, from_unit_id, to_unit_id, "
+                          "conversion_factor, created_at) VALUES (4, NULL, 'p', 'b', 12, 1), "
+                          "(5, '', 'p', 'c', 6, 1), (6, NULL, 'p', 'k', 3, 1), "
+                          "(7, '70', 'p', 'd', 2, 1); "
+                          "INSERT INTO sync_queue (entity_type, entity_id, operation, payload, "
+                          "endpoint, method, status, retry_count) VALUES "
+                          "('unit_conversion', '4', 'create', '{\"conversion_factor\":12}', "
+                          "'/unit/conversions/store', 'POST', 'pending', 0), "
+                          "('unit_conversion', '5', 'create', '{\"conversion_factor\":6}', "
+                          "'/unit/conversions/store', 'POST', 'pending', 2), "
+                          "('unit_conversion', '6', 'create', '{\"conversion_factor\":3}', "
+                          "'/unit/conversions/store', 'POST', 'failed', 1)"));
+        {
+            AppDatabase db(file.path());
+            await(db.open());
+        }
+        RawSqlite raw(file.path());
+        const QStringList ids =
+            raw.column("SELECT quote(local_id) FROM unit_conversions ORDER BY id");
+        QCOMPARE(ids.size(), 4);
+        const QString made = ids[0].mid(1, ids[0].size() - 2);
+        QVERIFY2(QUuid::fromString(made).version() == QUuid::Random, qPrintable(ids[0]));
+        QCOMPARE(ids.mid(1), (QStringList{"'5'", "'6'", "NULL"}));
+        QCOMPARE(raw.column("SELECT payload FROM sync_queue ORDER BY id"),
+                 (QStringList{"{\"conversion_factor\":12,\"local_id\":\"" + made + "\"}",
+                              "{\"conversion_factor\":6}", "{\"conversion_factor\":3}"}));
     }
 
     void versionAboveCurrentRunsNoStep() {
@@ -274,6 +315,7 @@ private slots:
         QVERIFY(RawSqlite(file.path())
                     .exec(QString("ALTER TABLE contacts ADD COLUMN name_ar TEXT; "
                                   "ALTER TABLE orders ADD COLUMN number TEXT; "
+                                  "ALTER TABLE unit_conversions ADD COLUMN local_id TEXT; "
                                   "PRAGMA user_version = %1")
                               .arg(AppDatabase::schemaVersion + 1)));
         const Snapshot before = snapshot(file.path());

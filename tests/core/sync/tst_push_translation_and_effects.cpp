@@ -104,31 +104,55 @@ private slots:
         QVERIFY(!resolve(db, "voucher", "create", JsonObject{{"contact_id", newId()}}));
     }
 
-    // A line in a unit made here waits for the unit's conversions as for the
-    // unit: its factor is in them. A conversion's own creation names the unit
-    // and never waits for itself.
+    // A line in a unit waits for the unit's conversions not sent yet, however
+    // it names the unit: its factor is in them. A conversion's own creation
+    // names the unit and never waits for itself.
+    void aLineInAUnitWaitsForItsConversions_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("by its local id") << "box" << QByteArray() << QByteArray("7");
+        QTest::newRow("by its server id") << "box" << QByteArray(R"("7")") << QByteArray(R"("7")");
+        QTest::newRow("by its server id as a number")
+            << "box" << QByteArray("7") << QByteArray("7");
+        QTest::newRow("the converted-from unit") << "piece" << QByteArray("1") << QByteArray("1");
+    }
     void aLineInAUnitWaitsForItsConversions() {
+        QFETCH(QString, unit);
+        QFETCH(QByteArray, named);
+        QFETCH(QByteArray, sent);
         TempDatabaseFile file;
         AppDatabase db(file.path());
         const QString piece = newId(), box = newId();
         await(db.run([&](Session& s) {
             s.customStatement("INSERT INTO units (id, server_id, name) VALUES ('" + piece +
                               "', '1', 'Piece'), ('" + box + "', '7', 'Box')");
+            // Two conversions of the unit, one of them on the server.
+            auto onServer = UnitConversionsCompanion::insert(piece, box, 10);
+            onServer.serverId = QString("2");
+            s.insert(UnitConversion::table(), onServer);
             s.insert(UnitConversion::table(), UnitConversionsCompanion::insert(piece, box, 12));
         }));
-        const JsonObject sale{{"cart", JsonArray{JsonObject{{"id", "9"}, {"unit_id", box}}}}};
+        const JsonValue unitId =
+            named.isEmpty() ? JsonValue(unit == "box" ? box : piece) : parseJson(named);
+        const JsonObject sale{{"cart", JsonArray{JsonObject{{"id", "9"}, {"unit_id", unitId}}}}};
         QVERIFY(!resolve(db, "order", "create", sale));
+        QVERIFY(!resolve(db, "sales_return", "create",
+                         JsonObject{{"items", JsonArray{JsonObject{{"unit_id", unitId}}}}}));
         const auto conversion = resolve(db, "unit_conversion", "create",
                                         JsonObject{{"from_unit_id", 1}, {"to_unit_id", box}});
         QVERIFY(conversion);
         QCOMPARE(conversion->payload.serialize(),
                  QByteArray(R"({"from_unit_id":1,"to_unit_id":7})"));
 
-        await(db.run(
-            [](Session& s) { s.customStatement("UPDATE unit_conversions SET server_id = '3'"); }));
+        await(db.run([](Session& s) {
+            s.customStatement(
+                "UPDATE unit_conversions SET server_id = '3' WHERE server_id IS NULL");
+        }));
         const auto out = resolve(db, "order", "create", sale);
         QVERIFY(out);
-        QCOMPARE(out->payload.serialize(), QByteArray(R"({"cart":[{"id":"9","unit_id":7}]})"));
+        QCOMPARE(out->payload.serialize(),
+                 QByteArray(R"({"cart":[{"id":"9","unit_id":)" + sent + "}]}"));
     }
 
     // A change held back by a record this device no longer holds names it as

@@ -2,6 +2,8 @@
 #include "features/catalogue/providers/unit_choices.h"
 #include "support/test_main.h"
 
+#include <QUuid>
+
 Q_DECLARE_METATYPE(QList<UnitChoice>)
 Q_DECLARE_METATYPE(QList<UnitConversion>)
 
@@ -105,8 +107,14 @@ private slots:
                  QString("unit_conversion create /unit/conversions/store POST 1"));
         QCOMPARE(queued[2].entityId, QString::number(first));
         QCOMPARE(queued[3].entityId, QString::number(second));
-        // The factor keeps its decimal point; the unsynced unit goes by its local id.
-        QCOMPARE(queued[2].payload, R"({"from_unit_id":")" + piece +
+        // Each goes out under a UUID of its own; the factor keeps its
+        // decimal point; the unsynced unit goes by its local id.
+        const auto made = await(f.db.select(f.db.unitConversions(), {.orderBy = "id"}));
+        QCOMPARE(made.size(), 2);
+        QVERIFY(made[0].localId && made[1].localId && *made[0].localId != *made[1].localId);
+        QCOMPARE(QUuid::fromString(*made[0].localId).version(), QUuid::Random);
+        QCOMPARE(queued[2].payload, R"({"local_id":")" + *made[0].localId +
+                                        R"(","from_unit_id":")" + piece +
                                         R"(","to_unit_id":"77","conversion_factor":12.0})");
     }
 

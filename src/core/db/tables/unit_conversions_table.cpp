@@ -8,6 +8,7 @@ const UnitConversionsTable& UnitConversion::table() {
         {
             col("id", &R::id, &C::id, AutoIncrement{}),
             col("server_id", &R::serverId, &C::serverId),
+            col("local_id", &R::localId, &C::localId),
             col("from_unit_id", &R::fromUnitId, &C::fromUnitId),
             col("to_unit_id", &R::toUnitId, &C::toUnitId),
             col("conversion_factor", &R::conversionFactor, &C::conversionFactor),

@@ -10,6 +10,10 @@ using UnitConversionsTable = Table<UnitConversion, UnitConversionsCompanion>;
 struct UnitConversion : RowBase<UnitConversion> {
     qint64 id = 0;
     std::optional<QString> serverId;
+    // The UUID text a conversion made here is created under on the server
+    // (its "local_id"): row ids repeat from one till to another, this does
+    // not. None for a conversion pulled from the server.
+    std::optional<QString> localId;
     QString fromUnitId;
     QString toUnitId;
     double conversionFactor = 0.0;
@@ -22,6 +26,7 @@ struct UnitConversion : RowBase<UnitConversion> {
 struct UnitConversionsCompanion {
     Value<qint64> id{};
     Value<QString> serverId{};
+    Value<QString> localId{};
     Value<QString> fromUnitId{};
     Value<QString> toUnitId{};
     Value<double> conversionFactor{};

@@ -4,6 +4,8 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 
+#include <QUuid>
+
 namespace {
 
 const QString conversionEntity = QStringLiteral("unit_conversion");
@@ -24,11 +26,16 @@ UnitConversionRepository::UnitConversionRepository(AppDatabase& db, SyncQueueDao
 qint64 UnitConversionRepository::create(Session& s, const QString& fromUnitId,
                                         const QString& toUnitId, double factor) {
     auto row = UnitConversionsCompanion::insert(fromUnitId, toUnitId, factor);
+    const QString localId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.localId = localId;
     row.createdAt = QDateTime::currentDateTime();
     const qint64 id = s.insert(UnitConversion::table(), row);
-    // A unit without a server id goes out by its local id; the push holds
-    // the change until that unit has reached the server.
-    const JsonObject payload{{"from_unit_id", *serverIdOrLocal(s, unitsTableName, fromUnitId)},
+    // The server creates a conversion once per "local_id": the UUID, as
+    // another till numbers its rows alike. A unit without a server id goes
+    // out by its local id; the push holds the change until that unit has
+    // reached the server.
+    const JsonObject payload{{"local_id", localId},
+                             {"from_unit_id", *serverIdOrLocal(s, unitsTableName, fromUnitId)},
                              {"to_unit_id", *serverIdOrLocal(s, unitsTableName, toUnitId)},
                              {"conversion_factor", factor}};
     queueChange(s, conversionEntity, QString::number(id), conversionCreate, payload);

@@ -21,7 +21,8 @@ public:
 
 // How many of one unit make one of another: a row (from, to, f) says one
 // `to` unit holds f `from` units. Conversions are never edited; a delete
-// removes the row. Queued changes name the row by its integer id, as text.
+// removes the row. Queued changes name the row by its integer id, as text;
+// its creation reaches the server under the row's UUID (`localId`).
 class UnitConversionRepository {
 public:
     UnitConversionRepository(AppDatabase& db, SyncQueueDao& queue);

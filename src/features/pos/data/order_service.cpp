@@ -173,6 +173,14 @@ OrderFacts readFacts(Session& s, const CartState& cart, const OrderChoices& choi
                 line.unit = nonEmpty(unit->serverId)
                                 ? JsonValue(*unit->serverId)
                                 : facts.name(s, QStringLiteral("units"), unit->id, false);
+            // The server counts the unit by its conversions: the sale goes
+            // after those still to be sent, whatever names the unit.
+            if (unit && payload_resolver::unsentConversionOf(s, unit->id)) {
+                facts.namesUnsent = true;
+                log("unit " + unit->id +
+                    " has a conversion not on the server yet: the sale is "
+                    "sent after it");
+            }
         }
         facts.lines.append(line);
     }
