@@ -6,9 +6,10 @@
 // the sale it was made from. A return made on one till reads the same on the
 // other, and goods marked received on one come into both tills' stock with
 // the next pull. A till that has not pulled cannot undo the other's
-// approval of a voucher or a purchase order, and a role moved from one
-// account to another leaves one account holding it on both tills, which
-// sell whatever they hold.
+// approval of a voucher or a purchase order: its refused change brings the
+// server's copy back at once. A role moved from one account to another
+// leaves one account holding it on both tills, which sell whatever they
+// hold.
 
 #include "core/api/tenant_http_client.h"
 #include "core/data/document_numbers.h"
@@ -456,6 +457,100 @@ private slots:
         QCOMPARE(b.rows(voucherHere), QStringList{"approved 2 12.5"});
         QCOMPARE(b.rows(orderHere), QStringList{"approved 3"});
         QCOMPARE(a.rows(voucherHere), b.rows(voucherHere));
+    }
+
+    // B has not pulled since A approved a voucher or a purchase order it holds
+    // as a draft, or pulled only after its own change: its deletion of the
+    // voucher, or its rewrite of the order's line (3 → 5), is refused as no
+    // longer a draft. The push counts it as done, the sync log tells that it
+    // was not applied, and B holds the document as the server does, lines
+    // included, at once: no later pull would bring it (the server's copy does
+    // not change again).
+    void aRefusedChangeBringsTheServersCopyBack_data() {
+        QTest::addColumn<bool>("voucher");
+        QTest::addColumn<bool>("pullBeforePush");
+        QTest::newRow("voucher deleted") << true << false;
+        QTest::newRow("voucher deleted, pulled before the push") << true << true;
+        QTest::newRow("order rewritten") << false << false;
+        QTest::newRow("order rewritten, pulled before the push") << false << true;
+    }
+    void aRefusedChangeBringsTheServersCopyBack() {
+        QFETCH(bool, voucher);
+        QFETCH(bool, pullBeforePush);
+        const QString row = QString::number(++cases).rightJustified(4, '0');
+        Till a(*this, "7d0c2a44-0000-4000-8000-0000000ca" + row.right(3));
+        Till b(*this, "7d0c2a44-0000-4000-8000-0000000cb" + row.right(3));
+        for (Till* till : {&a, &b})
+            till->pullEach({&DataSyncService::syncAccounts, &DataSyncService::syncContacts});
+        const Till::Pull documents =
+            voucher ? &DataSyncService::syncVouchers : &DataSyncService::syncPurchaseOrders;
+        QString made;
+        if (voucher) {
+            made = await(a.vouchers.create(
+                QStringLiteral("Float of the drawer"),
+                {VoucherItemInput{.accountId = a.account("1111"), .debit = 7.25},
+                 VoucherItemInput{.accountId = a.account("1112"), .credit = 7.25}},
+                QStringLiteral("JV"), QDateTime::currentDateTime()));
+        } else {
+            const QString supplier =
+                a.rows("SELECT id FROM contacts WHERE is_supplier = 1 AND server_id IS NOT NULL "
+                       "ORDER BY rowid LIMIT 1")
+                    .value(0);
+            made = await(a.purchases.create(
+                supplier, QDateTime::currentDateTime(), std::nullopt, std::nullopt,
+                {PurchaseOrderItemInput{.productId = a.tea, .quantity = 3, .unitPrice = 4}}));
+        }
+        QCOMPARE(a.push(), 0);
+        const QString table = voucher ? "vouchers" : "purchase_orders";
+        const QString serverId =
+            a.rows("SELECT server_id FROM " + table + " WHERE id = '" + made + "'").value(0);
+        QVERIFY(!serverId.isEmpty() && serverId != "null");
+        const QString here =
+            voucher ? "SELECT v.status, v.synced, COUNT(i.id), SUM(i.debit) FROM vouchers v "
+                      "JOIN voucher_items i ON i.voucher_id = v.id WHERE v.server_id = '" +
+                          serverId + "' GROUP BY v.id"
+                    : "SELECT o.status, o.synced, COUNT(i.id), SUM(i.quantity), SUM(i.total) "
+                      "FROM purchase_orders o JOIN purchase_order_items i ON "
+                      "i.purchase_order_id = o.id WHERE o.server_id = '" +
+                          serverId + "' GROUP BY o.id";
+        b.pullEach({documents});
+        QCOMPARE(b.rows(here), QStringList{voucher ? "draft 1 2 7.25" : "draft 1 1 3 12"});
+
+        if (voucher)
+            await(a.vouchers.approveVoucher(made));
+        else
+            await(a.purchases.approve(made));
+        QCOMPARE(a.push(), 0);
+        const QString stale =
+            b.rows("SELECT id FROM " + table + " WHERE server_id = '" + serverId + "'").value(0);
+        if (voucher)
+            await(b.vouchers.deleteVoucher(stale));
+        else
+            await(b.purchases.update(
+                stale, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                {PurchaseOrderItemInput{.productId = b.tea, .quantity = 5, .unitPrice = 4}}));
+        if (pullBeforePush)
+            b.pullEach({documents});
+        QCOMPARE(b.push(), 0);
+
+        const QString entity = voucher ? "voucher" : "purchase_order";
+        QCOMPARE(b.rows("SELECT status FROM sync_queue WHERE entity_id = '" + stale + "'"),
+                 QStringList{"completed"});
+        // Before any further pull: the server's copy, once.
+        QCOMPARE(b.rows(here), QStringList{voucher ? "approved 1 2 7.25" : "approved 1 1 3 12"});
+        QCOMPARE(b.rows("SELECT COUNT(*) FROM " + table + " WHERE server_id = '" + serverId + "'"),
+                 QStringList{"1"});
+        // The sync log tells that the change was not applied.
+        const auto told =
+            std::find_if(b.device.activity.entries().cbegin(), b.device.activity.entries().cend(),
+                         [&](const SyncLogEntry& entry) { return entry.localEntityId == stale; });
+        QVERIFY(told != b.device.activity.entries().cend());
+        QCOMPARE(told->entityType, entity);
+        QCOMPARE(told->status, QStringLiteral("failed"));
+        QVERIFY2(told->errorMessage.value_or(QString()).startsWith("Not applied: Only draft "),
+                 qPrintable(told->errorMessage.value_or("none")));
+        b.pullEach({documents});
+        QCOMPARE(b.rows(here), a.rows(here));
     }
 
     // A moves the main cash role from one account to another: the server
