@@ -9,7 +9,7 @@
 // approval of a voucher or a purchase order: its refused change brings the
 // server's copy back at once. A role moved from one account to another
 // leaves one account holding it on both tills, which sell whatever they
-// hold.
+// hold, and a move to an account the server refuses leaves it where it was.
 
 #include "core/api/tenant_http_client.h"
 #include "core/data/document_numbers.h"
@@ -551,6 +551,56 @@ private slots:
                  qPrintable(told->errorMessage.value_or("none")));
         b.pullEach({documents});
         QCOMPARE(b.rows(here), a.rows(here));
+    }
+
+    // A moves the main cash role to a new account of a code B has given an
+    // account of its own meanwhile: the server refuses that creation, and the
+    // role's removal from the account that held it, sent only after the
+    // creation, fails with it. The server keeps the role where it was, so B
+    // sells with its receipt voucher after its pull, and A holds the role
+    // there again and sells into it too.
+    void aRoleMovedToARefusedAccountStaysWhereItWas() {
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000a011"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b012"));
+        for (Till* till : {&a, &b})
+            till->pullEach({&DataSyncService::syncAccounts});
+        const QString holders = "SELECT code FROM accounts WHERE default_for = 'main_cash' "
+                                "ORDER BY code";
+        await(b.accounts.create(
+            {.code = "1105", .name = "Second drawer", .type = "asset", .nature = "debit"}));
+        QCOMPARE(b.push(), 0);
+
+        const QString drawer =
+            await(a.accounts.create({.code = "1105",
+                                     .name = "Drawer",
+                                     .type = "asset",
+                                     .nature = "debit",
+                                     .defaultFor = AccountRepository::mainCash}));
+        QCOMPARE(a.rows(holders), QStringList{"1105"});
+        QCOMPARE(a.push(), 2);
+        const QStringList failed =
+            a.rows("SELECT entity_id, error_message FROM sync_queue WHERE status = 'failed' "
+                   "ORDER BY id");
+        QCOMPARE(failed.size(), 2);
+        QVERIFY2(failed[0].startsWith(drawer + " ") &&
+                     failed[0].contains("The code has already been taken."),
+                 qPrintable(failed[0]));
+        QVERIFY2(failed[1].startsWith(a.account("1111") + " ") &&
+                     failed[1].contains("was refused: The code has already been taken."),
+                 qPrintable(failed[1]));
+
+        QStringList codes;
+        for (const auto& value :
+             http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray())
+            if (value.toObject().value("default_for").toString() == "main_cash")
+                codes.append(value.toObject().value("code").toString());
+        QCOMPARE(codes, QStringList{"1111"});
+        QCOMPARE(a.rows(holders), QStringList{"1111"});
+        for (Till* till : {&a, &b}) {
+            till->pullEach({&DataSyncService::syncAccounts});
+            QCOMPARE(till->rows(holders), QStringList{"1111"});
+            QCOMPARE(till->cashAccountOfSale(till->sell(3.3)), "1111");
+        }
     }
 
     // A moves the main cash role from one account to another: the server
