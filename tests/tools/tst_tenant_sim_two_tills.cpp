@@ -55,6 +55,18 @@ class TestTenantSimTwoTills : public QObject {
     QString teaName;
     int cases = 0;
 
+    // The codes of the accounts holding the main cash role, on a till and on the server.
+    static inline const QString holders =
+        QStringLiteral("SELECT code FROM accounts WHERE default_for = 'main_cash' ORDER BY code");
+    QStringList serverHolders() {
+        QStringList codes;
+        for (const auto& value :
+             http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray())
+            if (value.toObject().value("default_for").toString() == "main_cash")
+                codes.append(value.toObject().value("code").toString());
+        return codes;
+    }
+
     std::shared_ptr<TenantHttpClient> tenantClient(const QString& deviceId) {
         return simulatorTillClient(simulator, network, http->token, deviceId);
     }
@@ -564,8 +576,6 @@ private slots:
         Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b012"));
         for (Till* till : {&a, &b})
             till->pullEach({&DataSyncService::syncAccounts});
-        const QString holders = "SELECT code FROM accounts WHERE default_for = 'main_cash' "
-                                "ORDER BY code";
         await(b.accounts.create(
             {.code = "1105", .name = "Second drawer", .type = "asset", .nature = "debit"}));
         QCOMPARE(b.push(), 0);
@@ -589,12 +599,7 @@ private slots:
                      failed[1].contains("was refused: The code has already been taken."),
                  qPrintable(failed[1]));
 
-        QStringList codes;
-        for (const auto& value :
-             http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray())
-            if (value.toObject().value("default_for").toString() == "main_cash")
-                codes.append(value.toObject().value("code").toString());
-        QCOMPARE(codes, QStringList{"1111"});
+        QCOMPARE(serverHolders(), QStringList{"1111"});
         QCOMPARE(a.rows(holders), QStringList{"1111"});
         for (Till* till : {&a, &b}) {
             till->pullEach({&DataSyncService::syncAccounts});
@@ -613,8 +618,6 @@ private slots:
         Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b010"));
         for (Till* till : {&a, &b})
             till->pullEach({&DataSyncService::syncAccounts});
-        const QString holders = "SELECT code FROM accounts WHERE default_for = 'main_cash' "
-                                "ORDER BY code";
         QCOMPARE(a.rows(holders), QStringList{"1111"});
         const auto withRole = [&a](const QString& code, std::optional<QString> role) {
             const Account stored = *await(a.accounts.getById(a.account(code)));
@@ -634,14 +637,6 @@ private slots:
         withRole("1112", AccountRepository::mainCash);
         QCOMPARE(a.push(), 0);
         // The server's chart, and the next full sync's back to its first state.
-        const auto serverHolders = [this] {
-            QStringList codes;
-            for (const auto& value :
-                 http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray())
-                if (value.toObject().value("default_for").toString() == "main_cash")
-                    codes.append(value.toObject().value("code").toString());
-            return codes;
-        };
         const auto restore = qScopeGuard([this] {
             for (const auto& value :
                  http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray()) {
