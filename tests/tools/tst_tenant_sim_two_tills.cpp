@@ -6,9 +6,10 @@
 // the sale it was made from. A return made on one till reads the same on the
 // other, and goods marked received on one come into both tills' stock with
 // the next pull. A till that has not pulled cannot undo the other's
-// approval of a voucher or a purchase order, and a role moved from one
-// account to another leaves one account holding it on both tills, which
-// sell whatever they hold.
+// approval of a voucher or a purchase order: its refused change brings the
+// server's copy back at once. A role moved from one account to another
+// leaves one account holding it on both tills, which sell whatever they
+// hold, and a move to an account the server refuses leaves it where it was.
 
 #include "core/api/tenant_http_client.h"
 #include "core/data/document_numbers.h"
@@ -53,6 +54,18 @@ class TestTenantSimTwoTills : public QObject {
     // The product's name on the server, which the tills hold it under too.
     QString teaName;
     int cases = 0;
+
+    // The codes of the accounts holding the main cash role, on a till and on the server.
+    static inline const QString holders =
+        QStringLiteral("SELECT code FROM accounts WHERE default_for = 'main_cash' ORDER BY code");
+    QStringList serverHolders() {
+        QStringList codes;
+        for (const auto& value :
+             http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray())
+            if (value.toObject().value("default_for").toString() == "main_cash")
+                codes.append(value.toObject().value("code").toString());
+        return codes;
+    }
 
     std::shared_ptr<TenantHttpClient> tenantClient(const QString& deviceId) {
         return simulatorTillClient(simulator, network, http->token, deviceId);
@@ -458,6 +471,143 @@ private slots:
         QCOMPARE(a.rows(voucherHere), b.rows(voucherHere));
     }
 
+    // B has not pulled since A approved a voucher or a purchase order it holds
+    // as a draft, or pulled only after its own change: its deletion of the
+    // voucher, or its rewrite of the order's line (3 → 5), is refused as no
+    // longer a draft. The push counts it as done, the sync log tells that it
+    // was not applied, and B holds the document as the server does, lines
+    // included, at once: no later pull would bring it (the server's copy does
+    // not change again).
+    void aRefusedChangeBringsTheServersCopyBack_data() {
+        QTest::addColumn<bool>("voucher");
+        QTest::addColumn<bool>("pullBeforePush");
+        QTest::newRow("voucher deleted") << true << false;
+        QTest::newRow("voucher deleted, pulled before the push") << true << true;
+        QTest::newRow("order rewritten") << false << false;
+        QTest::newRow("order rewritten, pulled before the push") << false << true;
+    }
+    void aRefusedChangeBringsTheServersCopyBack() {
+        QFETCH(bool, voucher);
+        QFETCH(bool, pullBeforePush);
+        const QString row = QString::number(++cases).rightJustified(4, '0');
+        Till a(*this, "7d0c2a44-0000-4000-8000-0000000ca" + row.right(3));
+        Till b(*this, "7d0c2a44-0000-4000-8000-0000000cb" + row.right(3));
+        for (Till* till : {&a, &b})
+            till->pullEach({&DataSyncService::syncAccounts, &DataSyncService::syncContacts});
+        const Till::Pull documents =
+            voucher ? &DataSyncService::syncVouchers : &DataSyncService::syncPurchaseOrders;
+        QString made;
+        if (voucher) {
+            made = await(a.vouchers.create(
+                QStringLiteral("Float of the drawer"),
+                {VoucherItemInput{.accountId = a.account("1111"), .debit = 7.25},
+                 VoucherItemInput{.accountId = a.account("1112"), .credit = 7.25}},
+                QStringLiteral("JV"), QDateTime::currentDateTime()));
+        } else {
+            const QString supplier =
+                a.rows("SELECT id FROM contacts WHERE is_supplier = 1 AND server_id IS NOT NULL "
+                       "ORDER BY rowid LIMIT 1")
+                    .value(0);
+            made = await(a.purchases.create(
+                supplier, QDateTime::currentDateTime(), std::nullopt, std::nullopt,
+                {PurchaseOrderItemInput{.productId = a.tea, .quantity = 3, .unitPrice = 4}}));
+        }
+        QCOMPARE(a.push(), 0);
+        const QString table = voucher ? "vouchers" : "purchase_orders";
+        const QString serverId =
+            a.rows("SELECT server_id FROM " + table + " WHERE id = '" + made + "'").value(0);
+        QVERIFY(!serverId.isEmpty() && serverId != "null");
+        const QString here =
+            voucher ? "SELECT v.status, v.synced, COUNT(i.id), SUM(i.debit) FROM vouchers v "
+                      "JOIN voucher_items i ON i.voucher_id = v.id WHERE v.server_id = '" +
+                          serverId + "' GROUP BY v.id"
+                    : "SELECT o.status, o.synced, COUNT(i.id), SUM(i.quantity), SUM(i.total) "
+                      "FROM purchase_orders o JOIN purchase_order_items i ON "
+                      "i.purchase_order_id = o.id WHERE o.server_id = '" +
+                          serverId + "' GROUP BY o.id";
+        b.pullEach({documents});
+        QCOMPARE(b.rows(here), QStringList{voucher ? "draft 1 2 7.25" : "draft 1 1 3 12"});
+
+        if (voucher)
+            await(a.vouchers.approveVoucher(made));
+        else
+            await(a.purchases.approve(made));
+        QCOMPARE(a.push(), 0);
+        const QString stale =
+            b.rows("SELECT id FROM " + table + " WHERE server_id = '" + serverId + "'").value(0);
+        if (voucher)
+            await(b.vouchers.deleteVoucher(stale));
+        else
+            await(b.purchases.update(
+                stale, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                {PurchaseOrderItemInput{.productId = b.tea, .quantity = 5, .unitPrice = 4}}));
+        if (pullBeforePush)
+            b.pullEach({documents});
+        QCOMPARE(b.push(), 0);
+
+        const QString entity = voucher ? "voucher" : "purchase_order";
+        QCOMPARE(b.rows("SELECT status FROM sync_queue WHERE entity_id = '" + stale + "'"),
+                 QStringList{"completed"});
+        // Before any further pull: the server's copy, once.
+        QCOMPARE(b.rows(here), QStringList{voucher ? "approved 1 2 7.25" : "approved 1 1 3 12"});
+        QCOMPARE(b.rows("SELECT COUNT(*) FROM " + table + " WHERE server_id = '" + serverId + "'"),
+                 QStringList{"1"});
+        // The sync log tells that the change was not applied.
+        const auto told =
+            std::find_if(b.device.activity.entries().cbegin(), b.device.activity.entries().cend(),
+                         [&](const SyncLogEntry& entry) { return entry.localEntityId == stale; });
+        QVERIFY(told != b.device.activity.entries().cend());
+        QCOMPARE(told->entityType, entity);
+        QCOMPARE(told->status, QStringLiteral("failed"));
+        QVERIFY2(told->errorMessage.value_or(QString()).startsWith("Not applied: Only draft "),
+                 qPrintable(told->errorMessage.value_or("none")));
+        b.pullEach({documents});
+        QCOMPARE(b.rows(here), a.rows(here));
+    }
+
+    // A moves the main cash role to a new account of a code B has given an
+    // account of its own meanwhile: the server refuses that creation, and the
+    // role's removal from the account that held it, sent only after the
+    // creation, fails with it. The server keeps the role where it was, so B
+    // sells with its receipt voucher after its pull, and A holds the role
+    // there again and sells into it too.
+    void aRoleMovedToARefusedAccountStaysWhereItWas() {
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000a011"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b012"));
+        for (Till* till : {&a, &b})
+            till->pullEach({&DataSyncService::syncAccounts});
+        await(b.accounts.create(
+            {.code = "1105", .name = "Second drawer", .type = "asset", .nature = "debit"}));
+        QCOMPARE(b.push(), 0);
+
+        const QString drawer =
+            await(a.accounts.create({.code = "1105",
+                                     .name = "Drawer",
+                                     .type = "asset",
+                                     .nature = "debit",
+                                     .defaultFor = AccountRepository::mainCash}));
+        QCOMPARE(a.rows(holders), QStringList{"1105"});
+        QCOMPARE(a.push(), 2);
+        const QStringList failed =
+            a.rows("SELECT entity_id, error_message FROM sync_queue WHERE status = 'failed' "
+                   "ORDER BY id");
+        QCOMPARE(failed.size(), 2);
+        QVERIFY2(failed[0].startsWith(drawer + " ") &&
+                     failed[0].contains("The code has already been taken."),
+                 qPrintable(failed[0]));
+        QVERIFY2(failed[1].startsWith(a.account("1111") + " ") &&
+                     failed[1].contains("was refused: The code has already been taken."),
+                 qPrintable(failed[1]));
+
+        QCOMPARE(serverHolders(), QStringList{"1111"});
+        QCOMPARE(a.rows(holders), QStringList{"1111"});
+        for (Till* till : {&a, &b}) {
+            till->pullEach({&DataSyncService::syncAccounts});
+            QCOMPARE(till->rows(holders), QStringList{"1111"});
+            QCOMPARE(till->cashAccountOfSale(till->sell(3.3)), "1111");
+        }
+    }
+
     // A moves the main cash role from one account to another: the server
     // takes it off the first (its update sends the role as null), so both
     // tills hold it on one account after their pull, and sell into it. A
@@ -468,8 +618,6 @@ private slots:
         Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b010"));
         for (Till* till : {&a, &b})
             till->pullEach({&DataSyncService::syncAccounts});
-        const QString holders = "SELECT code FROM accounts WHERE default_for = 'main_cash' "
-                                "ORDER BY code";
         QCOMPARE(a.rows(holders), QStringList{"1111"});
         const auto withRole = [&a](const QString& code, std::optional<QString> role) {
             const Account stored = *await(a.accounts.getById(a.account(code)));
@@ -489,14 +637,6 @@ private slots:
         withRole("1112", AccountRepository::mainCash);
         QCOMPARE(a.push(), 0);
         // The server's chart, and the next full sync's back to its first state.
-        const auto serverHolders = [this] {
-            QStringList codes;
-            for (const auto& value :
-                 http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray())
-                if (value.toObject().value("default_for").toString() == "main_cash")
-                    codes.append(value.toObject().value("code").toString());
-            return codes;
-        };
         const auto restore = qScopeGuard([this] {
             for (const auto& value :
                  http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray()) {

@@ -144,5 +144,21 @@ void posShots(const Stage& stage) {
         shoot("checkout");
         checkout->dismiss();
         settle(50);
+        // Without a main cash account the sheet warns that the sale gets no
+        // receipt voucher.
+        const auto mainCash = [&context](const char* sql) {
+            await(context.database().run([sql](Session& s) {
+                s.customUpdate(QString::fromLatin1(sql), {}, {QStringLiteral("accounts")});
+            }));
+        };
+        mainCash("UPDATE accounts SET default_for = 'held_main_cash' "
+                 "WHERE default_for = 'main_cash'");
+        checkout = pos.openCheckout(screen);
+        settle(50);
+        shoot("checkout-no-cash-account");
+        checkout->dismiss();
+        mainCash("UPDATE accounts SET default_for = 'main_cash' "
+                 "WHERE default_for = 'held_main_cash'");
+        settle(50);
     }
 }

@@ -678,6 +678,20 @@ std::optional<WriteAnswer> unheldProductRefusal(const RecordStore& store, const 
     return std::nullopt;
 }
 
+// An account whose code another account of the chart holds is refused, as
+// the server keeps each code once.
+std::optional<WriteAnswer> takenCodeRefusal(const RecordStore& store, const QJsonObject& body) {
+    const QString code = body.value("code").toString().trimmed();
+    for (const Record& account : store.all("account"))
+        if (!code.isEmpty() && account.data.value("code").toString().trimmed() == code) {
+            const QString message = QStringLiteral("The code has already been taken.");
+            return WriteAnswer{422,
+                               QJsonObject{{"message", message},
+                                           {"errors", QJsonObject{{"code", QJsonArray{message}}}}}};
+        }
+    return std::nullopt;
+}
+
 WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
     const QString localId = body.value("local_id").toString();
     if (!localId.isEmpty()) {
@@ -686,6 +700,9 @@ WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObj
     }
     if (target.kind == QLatin1String("order") && body.value("cart").isArray())
         if (auto refused = unheldProductRefusal(store, body))
+            return *refused;
+    if (target.kind == QLatin1String("account"))
+        if (auto refused = takenCodeRefusal(store, body))
             return *refused;
     const QJsonObject data = storedFields(store, target.kind, body, true);
     if (needsName(target.kind) && data.value("name").toString().trimmed().isEmpty())

@@ -61,6 +61,8 @@ const QList<ReferenceKey>& topLevelKeys() {
         {"order_id", &Order::table()},
         {"purchase_order_id", &PurchaseOrder::table()},
         {"cost_center_id", &CostCenter::table()},
+        // The account a role moved to, in the update of the one it left.
+        {"role_moved_to_id", &Account::table()},
         {"parent_id", nullptr},
     };
     return keys;

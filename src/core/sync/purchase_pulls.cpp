@@ -6,6 +6,7 @@
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/pulled_figures.h"
+#include "core/sync/server_copies.h"
 
 #include "core/utils/log_categories.h"
 
@@ -184,6 +185,22 @@ void writeNote(Session& s, const JsonValue& item, NoteRun& run, const DataSyncSe
 }
 
 } // namespace
+
+bool server_copies::writePurchaseOrder(Session& s, const JsonValue& record) {
+    DataSyncService::IdMaps maps;
+    fillServerIdMap(s, Contact::table(), maps.contactIdMap);
+    fillServerIdMap(s, Product::table(), maps.productIdMap);
+    ServerIdMap orders;
+    fillServerIdMap(s, PurchaseOrder::table(), orders);
+    const QString id = serverId(record);
+    return pulled_figures::writeOrRefuse(s, QStringLiteral("purchase_orders"), id, [&] {
+        const LocalKnowledge kept(s, PurchaseOrder::table().actualTableName());
+        ::writePurchaseOrder(s, record, orders, maps, kept);
+        const QString localId = orders.value(id);
+        s.remove(PurchaseOrderItem::table(), QStringLiteral("purchase_order_id = ?"), {localId});
+        insertPurchaseOrderLines(s, record, localId, maps.productIdMap);
+    });
+}
 
 QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
     const QString timeKey = QStringLiteral("purchase_orders");

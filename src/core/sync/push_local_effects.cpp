@@ -63,7 +63,49 @@ void markEntitySynced(Session& session, const QString& entityType, const QString
                   QStringLiteral("purchase_order_id"), localId);
 }
 
+namespace {
+
+// The update that took a role off an account, naming the account the role
+// moved to, failed for good: the server still holds the role on the account
+// it left. Unless the new holder reached the server (the update failed for a
+// reason of its own), the account that held the role holds it again and the
+// new holder, which no other till knows, no more: this till sells into the
+// account the server and the other tills hold as the role's.
+void restoreMovedRole(Session& s, qint64 queueId) {
+    const QList<ResultRow> rows = s.customSelect(
+        QStringLiteral("SELECT entity_id, payload FROM sync_queue WHERE id = ?1 AND entity_type = "
+                       "'account' AND operation = 'update' AND status = ?2 AND retry_count >= ?3 "
+                       "AND instr(payload, '\"role_moved_to_id\"') > 0"),
+        {queueId, SyncQueueDao::statusFailed, SyncQueueDao::maxRetries});
+    if (rows.isEmpty())
+        return;
+    const QString left = rows.front().text(QStringLiteral("entity_id"));
+    const std::optional<JsonValue> payload =
+        tryParseJson(rows.front().text(QStringLiteral("payload")).toUtf8());
+    const JsonValue holder = payload ? (*payload)[QStringLiteral("role_moved_to_id")] : JsonValue();
+    if (!holder.isString())
+        return;
+    const QList<ResultRow> held = s.customSelect(
+        QStringLiteral("SELECT default_for FROM accounts WHERE id = ?1 AND COALESCE(server_id, "
+                       "'') = '' AND COALESCE(default_for, '') <> ''"),
+        {holder.toString()});
+    if (held.isEmpty())
+        return;
+    const QString role = held.front().text(QStringLiteral("default_for"));
+    const QString accounts = Account::table().actualTableName();
+    s.customUpdate(QStringLiteral("UPDATE accounts SET default_for = NULL WHERE id = ?"),
+                   {holder.toString()}, {accounts});
+    s.customUpdate(QStringLiteral("UPDATE accounts SET default_for = ?1 WHERE id = ?2 AND "
+                                  "COALESCE(default_for, '') = ''"),
+                   {role, left}, {accounts});
+    qCDebug(lcSync).noquote() << "SyncEngine: role " + role + " back on account " + left +
+                                     ": its move to " + holder.toString() + " was refused";
+}
+
+} // namespace
+
 void settleGivenUp(Session& s, qint64 queueId) {
+    restoreMovedRole(s, queueId);
     const QList<ResultRow> rows = s.customSelect(
         QStringLiteral("SELECT entity_id FROM sync_queue WHERE id = ?1 AND entity_type = 'order' "
                        "AND operation = 'create' AND status = ?2 AND retry_count >= ?3 AND "

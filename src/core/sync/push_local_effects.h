@@ -55,8 +55,9 @@ bool isVoucherReversal(const QString& entityType, const QString& endpoint);
 // back the units its lines took (a line's quantity times its unit's factor,
 // on its variant when it has one) and cancels the sale, which then counts in
 // no sales figure, as the server never held it. Once: a sale cancelled
-// already moves nothing. Any other change writes nothing; a failure to put
-// the stock back is logged and changes nothing.
+// already moves nothing. The update that took a role off an account for an
+// account never sent puts the role back on it. Any other change writes
+// nothing; a failure to put the stock back is logged and changes nothing.
 void settleGivenUp(Session& session, qint64 queueId);
 
 // The version of a 409 body: `server_version`, else `version`, when an integer.

@@ -4,7 +4,9 @@
 #include "core/db/app_database.h"
 #include "core/db/unsynced_transaction.h"
 #include "core/sync/push_local_effects.h"
+#include "core/sync/server_copies.h"
 #include "core/sync/sync_clock.h"
+#include "core/sync/sync_error_classifier.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -802,10 +804,8 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
         co_return Next::carryOn;
     }
     if (status == 403 && bodyText(failure).contains(QLatin1String("Only draft"))) {
-        log("SyncEngine: state conflict " + tag(row) + " — already processed, marking done");
-        auto done = settle(row.id, statusCompleted, std::nullopt);
-        co_await std::move(done);
-        co_return Next::carryOn;
+        auto done = onNoLongerDraft(row, failure, started);
+        co_return co_await std::move(done);
     }
     const bool permanent = isPermanentStatus(status) || keyRefused;
     if (!permanent)
@@ -819,6 +819,42 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
     co_await std::move(failing);
     m_entries.append(
         singleEntry(row, permanent ? "validation_error" : "server_error", status, text, started));
+    co_return Next::carryOn;
+}
+
+// The document is no longer a draft on the server (another till approved
+// it): the change counts as done, the sync log tells that it was not applied,
+// and the document is written here as the server holds it. Without an answer
+// of the record the change waits, and its next refusal brings it back.
+QCoro::Task<PushPass::Next> PushPass::onNoLongerDraft(const SyncQueueData& row,
+                                                      const HttpFailure& failure,
+                                                      const QElapsedTimer& started) {
+    log("SyncEngine: state conflict " + tag(row) + " — already processed, marking done");
+    auto fetching = server_copies::fetch(m_services.db, m_services.client, row);
+    const server_copies::Copy copy = co_await std::move(fetching);
+    if (!alive())
+        co_return Next::stopSending;
+    if (copy.answer == server_copies::Copy::Answer::unanswered) {
+        holdBackFollowersOf(row);
+        auto pending = settleUnanswered(
+            row, QStringLiteral("Not applied on the server; its copy could not be read"));
+        co_await std::move(pending);
+        co_return Next::carryOn;
+    }
+    QString text =
+        "Not applied: " + SyncErrorClassifier::reasonOf("Server error (403): " + bodyText(failure));
+    if (copy.record)
+        text += QStringLiteral(". Brought back as the server holds it");
+    auto done =
+        defer(row.id, [id = row.id, type = row.entityType, record = copy.record](Session& s) {
+            SyncQueueDao::setStatus(s, id, statusCompleted, std::nullopt);
+            if (record && !server_copies::write(s, type, *record))
+                log("SyncEngine: the server's copy of " + type + " was not readable");
+        });
+    co_await std::move(done);
+    auto saving = save();
+    co_await std::move(saving);
+    m_entries.append(singleEntry(row, "failed", 403, text, started));
     co_return Next::carryOn;
 }
 

@@ -127,6 +127,8 @@ private:
                                 const QElapsedTimer& started);
     QCoro::Task<Next> onFailure(const SyncQueueData& row, Route route, const HttpFailure& failure,
                                 const QElapsedTimer& started);
+    QCoro::Task<Next> onNoLongerDraft(const SyncQueueData& row, const HttpFailure& failure,
+                                      const QElapsedTimer& started);
     QCoro::Task<void> onConflict(const SyncQueueData& row, const HttpFailure& failure,
                                  const QElapsedTimer& started);
     QCoro::Task<void> applyBatchResults(QList<SyncQueueData> sent, HttpResponse response);

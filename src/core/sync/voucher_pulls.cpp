@@ -6,6 +6,7 @@
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/pulled_figures.h"
+#include "core/sync/server_copies.h"
 
 #include <QDebug>
 
@@ -129,6 +130,22 @@ ListReading voucherList(const JsonValue& body, const JsonValue& page) {
 }
 
 } // namespace
+
+bool server_copies::writeVoucher(Session& s, const JsonValue& record) {
+    DataSyncService::IdMaps maps;
+    fillServerIdMap(s, Contact::table(), maps.contactIdMap);
+    fillServerIdMap(s, Account::table(), maps.accountIdMap);
+    ServerIdMap vouchers;
+    fillServerIdMap(s, Voucher::table(), vouchers);
+    const QString id = serverId(record);
+    return pulled_figures::writeOrRefuse(s, QStringLiteral("vouchers"), id, [&] {
+        const LocalKnowledge kept(s, Voucher::table().actualTableName());
+        ::writeVoucher(s, record, vouchers, maps, QDateTime::currentDateTime(), kept);
+        const QString localId = vouchers.value(id);
+        s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {localId});
+        insertLines(s, record, localId, maps.accountIdMap);
+    });
+}
 
 QCoro::Task<void> DataSyncService::syncVouchers() {
     const QString timeKey = QStringLiteral("vouchers");

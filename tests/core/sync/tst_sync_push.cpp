@@ -113,10 +113,11 @@ private slots:
                              << R"(Server error (500): {"message":"no"})"
                              << "validation_error"
                              << "";
+        // Counted as done, and the sync log tells that it was not applied.
         QTest::newRow("403 Only draft")
             << refused(403, R"({"message":"Only draft vouchers can be approved"})") << "completed"
             << 0 << ""
-            << ""
+            << "failed"
             << "";
         QTest::newRow("404") << refused(404) << "failed" << 1
                              << R"(Server error (404): {"message":"no"})"
@@ -194,7 +195,7 @@ private slots:
         QCOMPARE(storedId, serverId);
         const QString synced = await(ctx.db->run(
             [=](Session& s) { return columnText(s, Brand::table(), "synced", brandId); }));
-        QCOMPARE(synced, status == "completed" && !entry.isEmpty() ? QString("1") : QString("0"));
+        QCOMPARE(synced, entry == "success" ? QString("1") : QString("0"));
         if (QString(QTest::currentDataTag()) == "409") {
             const QString version = await(ctx.db->run(
                 [=](Session& s) { return columnText(s, Brand::table(), "version", brandId); }));

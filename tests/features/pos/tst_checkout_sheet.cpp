@@ -4,9 +4,12 @@
 // feature.
 
 #include "core/l10n/common_texts.h"
+#include "features/accounting/data/account_repository.h"
+#include "features/accounting/ui/accounting_feature.h"
 #include "features/pos/providers/cart_notifier.h"
 #include "features/pos/providers/checkout_state.h"
 #include "features/pos/ui/pos_feature.h"
+#include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/screens/checkout_sheet.h"
 #include "features/pos/ui/screens/pos_screen.h"
 #include "shared/widgets/l_button.h"
@@ -202,6 +205,92 @@ private slots:
             QCOMPARE(code->geometry().center().x(), tile->rect().center().x());
             QVERIFY(code->geometry().bottom() < tile->height());
         }
+    }
+
+    // The Cash choice names the account a sale placed now names, and a
+    // warning tells when no active account would take the chosen method's
+    // money: the sale would have no receipt voucher.
+    void theCashAccountShownAndItsWarning_data() {
+        QTest::addColumn<QStringList>("accounts"); // code:role, "!" ahead when inactive
+        QTest::addColumn<PaymentMethod>("method");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("warned");
+        const QStringList cash{"1111:main_cash"};
+        QTest::newRow("cash") << cash << PaymentMethod::cash << "1111" << false;
+        QTest::newRow("card") << cash << PaymentMethod::card << "1111" << false;
+        QTest::newRow("no account, cash") << QStringList() << PaymentMethod::cash << "" << true;
+        QTest::newRow("no account, card") << QStringList() << PaymentMethod::card << "" << true;
+        QTest::newRow("an inactive holder takes no money")
+            << QStringList{"!1111:main_cash"} << PaymentMethod::cash << "1111" << true;
+        QTest::newRow("bank transfer into the main bank")
+            << QStringList{"1121:main_bank"} << PaymentMethod::bankTransfer << "" << false;
+        QTest::newRow("bank transfer into the main cash")
+            << cash << PaymentMethod::bankTransfer << "1111" << false;
+        QTest::newRow("a main bank takes no cash")
+            << QStringList{"1121:main_bank"} << PaymentMethod::cash << "" << true;
+    }
+    void theCashAccountShownAndItsWarning() {
+        QFETCH(QStringList, accounts);
+        QFETCH(PaymentMethod, method);
+        QFETCH(QString, code);
+        QFETCH(bool, warned);
+        for (const QString& account : accounts) {
+            const QString held = account.section(':', 0, 0);
+            auto row = AccountsCompanion::insert(newId(), QString(held).remove('!'), held, "asset",
+                                                 "debit");
+            row.defaultFor = account.section(':', 1);
+            row.active = !held.startsWith('!');
+            await(db().insert(db().accounts(), row));
+        }
+        openSheet();
+        sheet->methodButton(method)->click();
+        auto* shown = sheet->findChild<QLabel*>("cashAccountCode");
+        auto* warning = sheet->findChild<QLabel*>("noCashAccount");
+        QTRY_VERIFY(pos().checkout().cashAccounts().has_value());
+        QCOMPARE(shown->isVisibleTo(sheet), !code.isEmpty());
+        QCOMPARE(shown->text(), code);
+        QCOMPARE(warning->isVisibleTo(sheet), warned);
+        QCOMPARE(warning->text(), PosTexts::english().noCashAccount);
+    }
+
+    // The role moves while the sheet is open (here, or by a pull): the sheet
+    // follows, and the sale and its receipt voucher take the account shown.
+    void theCashAccountFollowsARoleMove() {
+        const auto account = [this](const QString& code, const QString& role) {
+            auto row = AccountsCompanion::insert(newId(), code, code, "asset", "debit");
+            row.defaultFor = role;
+            await(db().insert(db().accounts(), row));
+        };
+        account("1111", "main_cash");
+        account("1105", "");
+        account("41", "sales_revenue");
+        openSheet();
+        await(db().run([](Session& s) {
+            s.customUpdate("UPDATE products SET server_id = '901'", {}, {"products"});
+        }));
+        auto* shown = sheet->findChild<QLabel*>("cashAccountCode");
+        QTRY_COMPARE(shown->text(), QString("1111"));
+        AccountRepository& accounts = fixture->feature<AccountingFeature>().accounts();
+        const Account drawer = *await(accounts.getByCode("1105"));
+        AccountInput moved{.code = drawer.code,
+                           .name = drawer.name,
+                           .type = drawer.type,
+                           .nature = drawer.nature,
+                           .defaultFor = AccountRepository::mainCash};
+        await(accounts.update(drawer.id, moved));
+        QTRY_COMPARE(shown->text(), QString("1105"));
+        QVERIFY(!sheet->findChild<QLabel*>("noCashAccount")->isVisibleTo(sheet));
+        sheet->placeOrderButton()->click();
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        const QStringList debited = await(db().run([](Session& s) {
+            QStringList codes;
+            for (const ResultRow& row :
+                 s.customSelect("SELECT a.code FROM voucher_items i JOIN accounts a ON a.id = "
+                                "i.account_id WHERE i.debit > 0"))
+                codes << row.text("code");
+            return codes;
+        }));
+        QCOMPARE(debited, QStringList{"1105"});
     }
 
     // A paid amount the parser refused would sell the cart unpaid: nothing

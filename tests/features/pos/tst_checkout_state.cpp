@@ -117,13 +117,11 @@ private slots:
         Fixture f;
         for (const AccountRecord& record : accounts)
             f.account(record);
-        auto& lookup = f.state.mainCashAccount();
-        QSignalSpy settled(&lookup, &OnceLookupBase::settled);
-        lookup.load();
-        QVERIFY(settled.wait(kTestWaitMs));
-        QVERIFY(lookup.isLoaded());
-        QCOMPARE(lookup.error(), QString());
-        const auto account = await(lookup.get());
+        QSignalSpy read(&f.state, &CheckoutState::cashAccountsChanged);
+        f.state.followCashAccounts();
+        QVERIFY(read.wait(kTestWaitMs));
+        QVERIFY(f.state.cashAccounts());
+        const auto& account = f.state.cashAccounts()->named;
         QCOMPARE(account ? account->code : QString(), expected);
     }
 

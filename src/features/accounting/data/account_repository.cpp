@@ -82,6 +82,47 @@ AccountsCompanion changedRow(const AccountInput& a, double opening) {
     return row;
 }
 
+AccountInput inputOf(const Account& a) {
+    return AccountInput{.code = a.code,
+                        .name = a.name,
+                        .nameAr = a.nameAr,
+                        .type = a.type,
+                        .nature = a.nature,
+                        .parentId = a.parentId,
+                        .isParent = a.isParent,
+                        .defaultFor = a.defaultFor,
+                        .subType = a.subType,
+                        .reconcile = a.reconcile,
+                        .deprecated = a.deprecated,
+                        .openingBalance = a.openingBalance};
+}
+
+// The role moves to `holder`: every other account holding it, active or not,
+// loses it. Each removal is queued after the holder's own change and names
+// the holder (AccountRepository::roleMovedTo), so the push sends it once the
+// holder has reached the server, never before, and fails it with the
+// holder's creation when the server refuses that: the server never holds the
+// role on no account.
+void moveRoleTo(Session& s, const QString& holder, const std::optional<QString>& role) {
+    if (!role || role->isEmpty())
+        return;
+    const QList<Account> others =
+        s.select(Account::table(),
+                 {.where = QStringLiteral("default_for = ? AND id <> ?"), .args = {*role, holder}});
+    for (const Account& other : others) {
+        AccountInput cleared = inputOf(other);
+        cleared.defaultFor.reset();
+        AccountsCompanion row;
+        row.defaultFor = std::nullopt;
+        row.synced = false;
+        s.update(Account::table(), row, QStringLiteral("id = ?"), {other.id});
+        JsonObject payload{{"id", other.id}};
+        appendValues(payload, cleared, other.openingBalance);
+        payload.insert(AccountRepository::roleMovedTo, holder);
+        queueChange(s, accountEntity, other.id, accountUpdate, payload);
+    }
+}
+
 std::optional<Account> activeWhere(Session& session, const QString& column, const QString& value) {
     return session.selectSingle(
         Account::table(),
@@ -183,6 +224,7 @@ QCoro::Task<QString> AccountRepository::create(AccountInput account) {
         JsonObject payload{{"local_id", id}};
         appendValues(payload, account, opening);
         queueChange(s, accountEntity, id, accountCreate, payload);
+        moveRoleTo(s, id, account.defaultFor);
         return id;
     });
 }
@@ -196,6 +238,7 @@ QCoro::Task<void> AccountRepository::update(QString id, AccountInput account) {
         JsonObject payload{{"id", id}};
         appendValues(payload, account, opening);
         queueChange(s, accountEntity, id, accountUpdate, payload);
+        moveRoleTo(s, id, account.defaultFor);
     });
 }
 

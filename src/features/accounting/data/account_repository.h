@@ -71,6 +71,9 @@ public:
     static inline const QString inventory = QStringLiteral("inventory");
     static inline const QString vatInput = QStringLiteral("vat_input");
     static inline const QString capital = QStringLiteral("capital");
+    // The member of an account's update that took its role away: the
+    // account the role moved to.
+    static inline const QString roleMovedTo = QStringLiteral("role_moved_to_id");
 
     AccountRepository(AppDatabase& db);
 
@@ -84,7 +87,9 @@ public:
     QCoro::Task<std::optional<Account>> getDefaultAccount(QString role);
 
     // Stores a new account (current balance = opening balance) and queues its
-    // creation; returns its local id.
+    // creation; returns its local id. An account given a role takes it from
+    // any other account holding it, whose update is queued after (see
+    // roleMovedTo), in the same transaction; so does update().
     QCoro::Task<QString> create(AccountInput account);
     // Writes the account's values (the current balance stays) and queues the
     // update. Throws NotFoundError for an unknown id.

@@ -5,12 +5,28 @@
 CheckoutLookups::CheckoutLookups(AppDatabase& db)
     : m_db(db) {}
 
-QCoro::Task<std::optional<Account>> CheckoutLookups::mainCashAccount() {
-    return m_db.run([](Session& s) { return selectMainCashAccount(s); });
-}
-
 std::optional<Account> CheckoutLookups::selectMainCashAccount(Session& session) {
     return AccountRepository::selectRoleHolder(session, AccountRepository::mainCash, false);
+}
+
+std::optional<Account> CheckoutLookups::selectReceiptAccount(Session& session,
+                                                             PaymentMethod method) {
+    if (method == PaymentMethod::bankTransfer)
+        if (auto bank = AccountRepository::selectDefault(session, AccountRepository::mainBank))
+            return bank;
+    return AccountRepository::selectDefault(session, AccountRepository::mainCash);
+}
+
+SaleCashAccounts CheckoutLookups::selectSaleCashAccounts(Session& session) {
+    return SaleCashAccounts{
+        .named = selectMainCashAccount(session),
+        .cashReceipt = selectReceiptAccount(session, PaymentMethod::cash),
+        .bankReceipt = selectReceiptAccount(session, PaymentMethod::bankTransfer),
+    };
+}
+
+QCoro::Task<SaleCashAccounts> CheckoutLookups::saleCashAccounts() {
+    return m_db.run([](Session& s) { return selectSaleCashAccounts(s); });
 }
 
 QCoro::Task<std::optional<Contact>> CheckoutLookups::defaultCashCustomer() {

@@ -311,10 +311,7 @@ struct VoucherAccounts {
 
 VoucherAccounts voucherAccounts(Session& s, PaymentMethod paymentMethod) {
     VoucherAccounts accounts;
-    if (paymentMethod == PaymentMethod::bankTransfer)
-        accounts.cash = AccountRepository::selectDefault(s, AccountRepository::mainBank);
-    if (!accounts.cash)
-        accounts.cash = AccountRepository::selectDefault(s, AccountRepository::mainCash);
+    accounts.cash = CheckoutLookups::selectReceiptAccount(s, paymentMethod);
     accounts.receivable =
         AccountRepository::selectDefault(s, AccountRepository::accountsReceivable);
     accounts.revenue = AccountRepository::selectDefault(s, AccountRepository::salesRevenue);

@@ -1,8 +1,8 @@
 #include "features/pos/providers/checkout_state.h"
 
 #include "core/l10n/reading_name.h"
+#include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
-#include "features/pos/data/checkout_lookups.h"
 
 namespace {
 
@@ -41,8 +41,37 @@ std::optional<PaymentMethod> paymentMethodFromText(const QString& text) {
 
 CheckoutState::CheckoutState(CheckoutLookups& lookups, QObject* parent)
     : QObject(parent)
-    , m_mainCashAccount([&lookups] { return lookups.mainCashAccount(); })
+    , m_lookups(lookups)
     , m_defaultCashCustomer([&lookups] { return lookups.defaultCashCustomer(); }) {}
+
+void CheckoutState::followCashAccounts() {
+    if (m_followingCashAccounts)
+        return;
+    m_followingCashAccounts = true;
+    connect(&m_lookups.database(), &Database::tablesChanged, this,
+            [this](const QSet<QString>& tables) {
+                if (tables.contains(Account::table().actualTableName()))
+                    readCashAccounts();
+            });
+    readCashAccounts();
+}
+
+// The database answers in the order it was asked: the last answer is the
+// newest reading.
+void CheckoutState::readCashAccounts() {
+    bindTask(
+        this, m_lookups.saleCashAccounts(),
+        [this](const SaleCashAccounts& accounts) { setCashAccounts(accounts); },
+        [this](const QString& error) {
+            qCWarning(lcDb).noquote() << "CheckoutState: cash accounts not read:" << error;
+            setCashAccounts(std::nullopt);
+        });
+}
+
+void CheckoutState::setCashAccounts(const std::optional<SaleCashAccounts>& accounts) {
+    if (replace(m_cashAccounts, accounts))
+        emit cashAccountsChanged();
+}
 
 void CheckoutState::setPaymentMethod(PaymentMethod method) {
     if (replace(m_paymentMethod, method))

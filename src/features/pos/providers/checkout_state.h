@@ -2,6 +2,7 @@
 
 #include "core/db/tables/accounts_table.h"
 #include "core/db/tables/contacts_table.h"
+#include "features/pos/data/checkout_lookups.h"
 #include "features/pos/providers/once_lookup.h"
 #include "features/pos/providers/order_choices.h"
 
@@ -9,12 +10,10 @@
 
 #include <optional>
 
-class CheckoutLookups;
-
 // How the cart is to be paid: the choices of the checkout, kept for the whole
-// run until a successful order resets them, and the two records a sale starts
-// from, each looked up once. Every setter announces its own change, and only
-// a real change.
+// run until a successful order resets them, the accounts a sale takes its
+// money into, followed as they change, and the default cash customer, looked
+// up once. Every setter announces its own change, and only a real change.
 class CheckoutState : public QObject {
     Q_OBJECT
 
@@ -44,9 +43,13 @@ public:
     void setReceivedAmount(double amount);
     void setPlacingOrder(bool placing);
 
-    // The account with the "main_cash" role (of several, the one
-    // AccountRepository::selectRoleHolder takes).
-    OnceLookup<std::optional<Account>>& mainCashAccount() { return m_mainCashAccount; }
+    // The accounts a sale placed now takes its money into: read once
+    // followCashAccounts is first called, then again after every committed
+    // write to the accounts (a role moved here or pulled), so that what the
+    // checkout shows is what the sale takes. None before the first answer,
+    // or while the last read failed.
+    const std::optional<SaleCashAccounts>& cashAccounts() const { return m_cashAccounts; }
+    void followCashAccounts();
     // The customer a new sale starts with, or none.
     OnceLookup<std::optional<Contact>>& defaultCashCustomer() { return m_defaultCashCustomer; }
 
@@ -65,11 +68,14 @@ signals:
     void paidAmountChanged();
     void receivedAmountChanged();
     void placingOrderChanged();
+    void cashAccountsChanged();
 
 private:
     // The default cash customer, or none when there is none or the lookup failed.
     QCoro::Task<std::optional<Contact>> defaultCustomerOrNone();
     void setDefaultCustomer(const std::optional<Contact>& contact);
+    void readCashAccounts();
+    void setCashAccounts(const std::optional<SaleCashAccounts>& accounts);
 
     PaymentMethod m_paymentMethod = PaymentMethod::cash;
     std::optional<QString> m_customerId;
@@ -78,6 +84,8 @@ private:
     double m_paidAmount = 0.0;
     double m_receivedAmount = 0.0;
     bool m_placingOrder = false;
-    OnceLookup<std::optional<Account>> m_mainCashAccount;
+    CheckoutLookups& m_lookups;
+    bool m_followingCashAccounts = false;
+    std::optional<SaleCashAccounts> m_cashAccounts;
     OnceLookup<std::optional<Contact>> m_defaultCashCustomer;
 };

@@ -53,6 +53,8 @@ const PosTexts& PosTexts::english() {
         .cash = "Cash",
         .card = "Card",
         .bankTransfer = "Bank Transfer",
+        .noCashAccount = "No main cash account: this sale will have no receipt voucher, and its "
+                         "money will not reach the books",
         .applyCoupon = "Apply Coupon",
         .couponCode = "Coupon Code",
         .apply = "Apply",
@@ -123,6 +125,8 @@ const PosTexts& PosTexts::arabic() {
         .cash = QString::fromUtf8("نقدي"),
         .card = QString::fromUtf8("بطاقة"),
         .bankTransfer = QString::fromUtf8("تحويل بنكي"),
+        .noCashAccount = QString::fromUtf8("لا يوجد حساب صندوق رئيسي: لن يُنشأ سند قبض لهذا "
+                                           "البيع، ولن يصل مبلغه إلى الحسابات"),
         .applyCoupon = QString::fromUtf8("تطبيق كوبون"),
         .couponCode = QString::fromUtf8("رمز الكوبون"),
         .apply = QString::fromUtf8("تطبيق"),

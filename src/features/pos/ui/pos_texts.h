@@ -65,6 +65,9 @@ struct PosTexts {
     QString cash;
     QString card;
     QString bankTransfer;
+    // Under the payment methods when no active account takes the chosen
+    // method's money.
+    QString noCashAccount;
     QString applyCoupon;
     QString couponCode;
     QString apply;

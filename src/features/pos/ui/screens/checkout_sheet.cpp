@@ -125,9 +125,8 @@ CheckoutSheet::CheckoutSheet(QWidget* host, Services services)
           &CheckoutState::placingOrderChanged})
         connect(&checkout, signal, this, &CheckoutSheet::render);
     connect(&checkout, &CheckoutState::paymentMethodChanged, this, &CheckoutSheet::renderMethods);
-    connect(&checkout.mainCashAccount(), &OnceLookupBase::settled, this,
-            &CheckoutSheet::renderMethods);
-    checkout.mainCashAccount().load();
+    connect(&checkout, &CheckoutState::cashAccountsChanged, this, &CheckoutSheet::renderMethods);
+    checkout.followCashAccounts();
 
     // Opening: the paid amount is the grand total, and the default cash
     // customer is chosen when nobody is.
@@ -166,6 +165,13 @@ QWidget* CheckoutSheet::buildBody() {
     column->addSpacing(6);
     column->addWidget(sectionTitle(texts.paymentMethod, body));
     column->addWidget(buildMethods(body));
+    m_noCashAccount = new QLabel(texts.noCashAccount, body);
+    m_noCashAccount->setObjectName("noCashAccount");
+    m_noCashAccount->setTextFormat(Qt::PlainText);
+    m_noCashAccount->setWordWrap(true);
+    look::setText(m_noCashAccount, TextRole::caption, look::Tone::error);
+    m_noCashAccount->hide();
+    column->addWidget(m_noCashAccount);
     column->addSpacing(4);
     column->addWidget(divider(body));
     m_customers = new CustomerPicker(m_services.checkout, m_services.contacts, body);
@@ -295,12 +301,14 @@ void CheckoutSheet::renderMethods() {
         look::setIcon(tile, tile->property("icon-name").toString(),
                       selected ? look::Tone::primary : look::Tone::normal, 26);
     }
-    // The cash account's code once its lookup answered one.
-    const auto& lookup = m_services.checkout.mainCashAccount();
-    const bool known = lookup.isLoaded() && lookup.value() && lookup.value()->has_value();
-    m_cashCode->setText(known ? (*lookup.value())->code : QString());
+    // The cash account's code once read, and the warning when no account
+    // would take the chosen method's money.
+    const std::optional<SaleCashAccounts>& accounts = m_services.checkout.cashAccounts();
+    const bool known = accounts && accounts->named;
+    m_cashCode->setText(known ? accounts->named->code : QString());
     look::setText(m_cashCode, TextRole::fine, look::Tone::muted);
     m_cashCode->setVisible(known);
+    m_noCashAccount->setVisible(accounts && !accounts->receiptFor(chosen));
     m_cashOnly->setVisible(chosen == PaymentMethod::cash);
 }
 

@@ -27,9 +27,11 @@ class QLabel;
 // checkout even when the sheet was closed meanwhile; the sheet then closes
 // with "Order #" and the order's short number, and the receipt follows
 // (printed when automatic printing is on). A failure shows "Error: …" and
-// keeps the cart and every choice. While the paid (or, for cash, the
-// received) amount holds a text the number parser refuses, Place Order
-// places nothing.
+// keeps the cart and every choice. The Cash choice shows the code of the cash
+// account a sale placed now names, and a warning under the choices tells
+// when no active account would take the chosen method's money (the sale
+// then has no receipt voucher); both follow the accounts as they change. While the paid (or, for
+// cash, the received) amount holds a text the number parser refuses, Place Order places nothing.
 class CheckoutSheet : public LBottomSheet {
     Q_OBJECT
 
@@ -71,6 +73,7 @@ private:
     OrderSummaryRows m_summary;
     QList<QAbstractButton*> m_methods;
     QLabel* m_cashCode = nullptr;
+    QLabel* m_noCashAccount = nullptr;
     CustomerPicker* m_customers = nullptr;
     LTextField* m_coupon = nullptr;
     LTextField* m_paid = nullptr;
