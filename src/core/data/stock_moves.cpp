@@ -40,15 +40,28 @@ void move(Session& s, const QString& productId, const std::optional<QString>& va
                    {toSql(now), productId}, {products});
 }
 
-void putBackSale(Session& s, const QString& orderId, const QDateTime& now) {
+namespace {
+
+// Moves the units the lines of a sale took, `sign` times: 1 into stock.
+void moveSaleLines(Session& s, const QString& orderId, double sign, const QDateTime& now) {
     for (const ResultRow& line :
          s.customSelect(QStringLiteral("SELECT product_id, variant_id, quantity * "
                                        "COALESCE(conversion_factor, 1) AS units FROM order_items "
                                        "WHERE order_id = ? AND quantity > 0 ORDER BY rowid"),
                         {orderId}))
         move(s, line.text(QStringLiteral("product_id")),
-             line.textOrNull(QStringLiteral("variant_id")), line.real(QStringLiteral("units")),
-             now);
+             line.textOrNull(QStringLiteral("variant_id")),
+             sign * line.real(QStringLiteral("units")), now);
+}
+
+} // namespace
+
+void putBackSale(Session& s, const QString& orderId, const QDateTime& now) {
+    moveSaleLines(s, orderId, 1.0, now);
+}
+
+void takeSaleAgain(Session& s, const QString& orderId, const QDateTime& now) {
+    moveSaleLines(s, orderId, -1.0, now);
 }
 
 } // namespace stockMoves

@@ -26,5 +26,8 @@ void move(Session& session, const QString& productId, const std::optional<QStrin
 // line's quantity times its unit's factor), as move() does; for a sale that
 // never reached the books.
 void putBackSale(Session& session, const QString& orderId, const QDateTime& now);
+// Takes out again what putBackSale put back: a sale that stands again (its
+// refusal retried, or found held by the server).
+void takeSaleAgain(Session& session, const QString& orderId, const QDateTime& now);
 
 } // namespace stockMoves

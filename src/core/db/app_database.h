@@ -42,7 +42,7 @@ class AppDatabase : public Database {
     Q_OBJECT
 
 public:
-    static constexpr int schemaVersion = 31;
+    static constexpr int schemaVersion = 32;
 
     // `path` is the file to open; empty means the documents folder's "lumora_pos.db".
     explicit AppDatabase(QString path = {}, QObject* parent = nullptr);

@@ -19,6 +19,7 @@
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
 #include "support/model_watch.h"
+#include "support/settled_refusals.h"
 #include "support/test_main.h"
 
 #include "order_records.h"
@@ -426,6 +427,7 @@ private slots:
                 QStringLiteral("Server error (422): {\"message\":\"Cannot return more than was "
                                "sold: 1 of Tea left to return\",\"left\":1}"));
             SyncQueueDao::addRetries(s, row, int(SyncQueueDao::maxRetries));
+            settleRefusals(s);
         }));
         auto refunded = f.detail(id);
         QCOMPARE(textOf(refunded.get(), "noteText"), note);
@@ -485,11 +487,13 @@ private slots:
         QVERIFY(!page->findChild<LButton*>("deleteButton"));
 
         // The push fails its creation for good.
+        const double sold = stock();
         await(f.db().run([queued](Session& s) {
             SyncQueueDao::setStatus(s, queued, SyncQueueDao::statusFailed,
                                     QStringLiteral("Server error (422): {\"message\":\"The "
                                                    "selected cart.0.id is invalid.\"}"));
             SyncQueueDao::addRetries(s, queued, int(SyncQueueDao::maxRetries));
+            settleRefusals(s);
         }));
         QTRY_COMPARE(card().amountNote, (StatusLook{"Not accepted", Hue::red, "error"}));
         QCOMPARE(card().boxHue, std::optional(Hue::red));
@@ -499,6 +503,8 @@ private slots:
         QVERIFY(!page->findChild<LButton*>("printReceiptButton"));
         QVERIFY(!page->findChild<LButton*>("changeStatusButton"));
         QVERIFY(!page->findChild<LButton*>("refundButton"));
+        // A sale's refusal put back what it took; a refund's moved nothing.
+        QCOMPARE(stock(), sold + (kind == "order" ? 3 : 0));
         const double before = stock();
         QStringList asked;
         answerNextDialog("confirmButton", &asked);
@@ -512,9 +518,8 @@ private slots:
                      })),
                      qint64(0));
         QVERIFY2(asked.contains(question), qPrintable(asked.join('|')));
-        // A sale puts back what it took (the push had not yet); a refund
-        // takes out what it put back.
-        QCOMPARE(stock(), before + (kind == "order" ? 3 : -2));
+        // A sale moves nothing more; a refund takes out what it put back.
+        QCOMPARE(stock(), before + (kind == "order" ? 0 : -2));
         QTRY_VERIFY(!Fixture::ids(*list).contains(id));
     }
 

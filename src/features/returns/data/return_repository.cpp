@@ -301,16 +301,15 @@ void setReturnSynced(Session& s, ReturnKind kind, const QString& id,
     s.update(PurchaseReturn::table(), row, QStringLiteral("id = ?"), {id});
 }
 
-// The ids of the returns of `kind` whose creation never reaches the server,
-// of those `where` selects (with `args`).
+// The ids of the returns of `kind` whose creation the server refused (they
+// carry its refusal), of those `where` selects (with `args`).
 QSet<QString> refusedReturnsIn(Session& s, ReturnKind kind, const QString& where = {},
                                const SqlArgs& args = {}) {
     const ReturnKindInfo& info = infoOf(kind);
     QSet<QString> ids;
     s.customSelectEach(
-        QStringLiteral("SELECT id FROM \"%1\" WHERE COALESCE(server_id, '') = '' AND id IN (%2)%3")
-            .arg(info.table, SyncQueueDao::givenUpCreationsOf(info.entityType),
-                 where.isEmpty() ? QString() : QStringLiteral(" AND ") + where),
+        QStringLiteral("SELECT id FROM \"%1\" WHERE refusal IS NOT NULL%2")
+            .arg(info.table, where.isEmpty() ? QString() : QStringLiteral(" AND ") + where),
         args, [&ids](const SqlValue* values) { ids.insert(sqlToText(values[0])); });
     return ids;
 }
