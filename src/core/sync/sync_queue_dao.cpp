@@ -318,12 +318,14 @@ QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getFailed() {
 namespace {
 
 // The failed rows that name, in their record or their payload, a sale or a
-// refund that the server may hold: not refused, without a server id here.
+// refund that the server may hold: its creation failed without a refusal,
+// and it has no server id here.
 const QString mayBeHeldSale = QStringLiteral(
-    "EXISTS (SELECT 1 FROM orders o WHERE o.refusal IS NULL AND COALESCE(o.server_id, '') = '' "
-    "AND ((sync_queue.entity_type IN ('order', 'refund') AND o.id = sync_queue.entity_id) OR "
-    "(json_valid(sync_queue.payload) AND o.id IN (SELECT atom FROM "
-    "json_tree(sync_queue.payload) WHERE type = 'text'))))");
+    "EXISTS (SELECT 1 FROM orders o JOIN sync_queue c ON c.entity_id = o.id AND c.entity_type "
+    "IN ('order', 'refund') AND c.operation = 'create' AND c.status = 'failed' WHERE o.refusal "
+    "IS NULL AND COALESCE(o.server_id, '') = '' AND ((sync_queue.entity_type IN ('order', "
+    "'refund') AND o.id = sync_queue.entity_id) OR (json_valid(sync_queue.payload) AND o.id IN "
+    "(SELECT atom FROM json_tree(sync_queue.payload) WHERE type = 'text'))))");
 
 } // namespace
 
