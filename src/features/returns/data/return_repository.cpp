@@ -684,21 +684,17 @@ ReturnRepository::watchPurchaseReturns(std::optional<ReturnStatus> status) {
 std::unique_ptr<Watch<QList<ListedReturn>>>
 ReturnRepository::watchList(ReturnKind kind, std::optional<ReturnStatus> status) {
     const QString table = infoOf(kind).table;
-    return m_db.watch<QList<ListedReturn>>(
-        {table, SyncQueueData::table().actualTableName(),
-         SyncArchiveData::table().actualTableName()},
-        [kind, status](Session& s) {
-            const QSet<QString> refused = refusedReturnsIn(s, kind);
-            QList<ListedReturn> rows;
-            if (kind == ReturnKind::sales)
-                for (const SalesReturn& r : s.select(SalesReturn::table(), returnsQuery(status)))
-                    rows.append(listedReturnOf(r, refused));
-            else
-                for (const PurchaseReturn& r :
-                     s.select(PurchaseReturn::table(), returnsQuery(status)))
-                    rows.append(listedReturnOf(r, refused));
-            return rows;
-        });
+    return m_db.watch<QList<ListedReturn>>({table}, [kind, status](Session& s) {
+        const QSet<QString> refused = refusedReturnsIn(s, kind);
+        QList<ListedReturn> rows;
+        if (kind == ReturnKind::sales)
+            for (const SalesReturn& r : s.select(SalesReturn::table(), returnsQuery(status)))
+                rows.append(listedReturnOf(r, refused));
+        else
+            for (const PurchaseReturn& r : s.select(PurchaseReturn::table(), returnsQuery(status)))
+                rows.append(listedReturnOf(r, refused));
+        return rows;
+    });
 }
 
 std::optional<ReturnStatus> ReturnRepository::statusOf(const SalesReturn& salesReturn) {
