@@ -6,6 +6,13 @@
 // server's reason, its stock is back, and A's sales figures, its stock and
 // B's agree with the server's, before and after the refusal is archived and
 // once the shop deleted the sale.
+//
+// A's network spoils chosen requests: a 500 before or after the server
+// stored the sale, or its answer lost ten times, leaves the sale standing
+// (counted, its stock out), and whatever the shop does next, the server's
+// books end up holding the sale and its receipt voucher once. An answer
+// naming the server id of another sale is a refusal settled like any other,
+// and the deletion of a refused sale takes its approved voucher whole.
 
 #include "core/data/sales_figures.h"
 #include "core/sync/data_sync_service.h"
@@ -23,10 +30,12 @@
 #include "simulator_process.h"
 #include "simulator_till_client.h"
 #include "support/await.h"
+#include "support/spoiling_network.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
+#include <QUuid>
 
 namespace {
 
@@ -68,7 +77,7 @@ class TestTwoTillRefusedSales : public QObject {
 
     SimulatorProcess simulator;
     std::unique_ptr<SimulatorClient> http;
-    QNetworkAccessManager network;
+    SpoilingNetworkAccessManager network;
 
     // One till that pulled the whole shop. Offline its sales wait in its
     // queue for its push.
@@ -142,6 +151,33 @@ class TestTwoTillRefusedSales : public QObject {
             });
         }
 
+        // A sale of `quantity` of the goods named `name`, at 5 each, offline.
+        QString sell(const QString& name, double quantity) {
+            const CartItem line{.productId = productNamed(name),
+                                .name = name,
+                                .price = 5,
+                                .quantity = quantity,
+                                .maxStock = 50,
+                                .basePrice = 5};
+            return await(sales.placeOrder(CartState{{line}}, {}, 5 * quantity));
+        }
+
+        QString numberOf(const QString& sale) {
+            return scalar("SELECT number FROM orders WHERE id = ?", {sale});
+        }
+
+        // The id of the queue row of the sale's creation.
+        qint64 creationRowOf(const QString& sale) {
+            return scalar("SELECT id FROM sync_queue WHERE entity_type = 'order' AND entity_id = ? "
+                          "AND operation = 'create'",
+                          {sale})
+                .toLongLong();
+        }
+
+        QString failedRows() {
+            return scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 'failed'");
+        }
+
         // The sale's row as the order list reads it.
         OrderListRow listed(const QString& id) {
             for (const OrderListRow& row :
@@ -169,6 +205,20 @@ class TestTwoTillRefusedSales : public QObject {
             if (row.toObject().value("description").toString() == "POS Sale #" + number)
                 ++found;
         return found;
+    }
+
+    // The server's sales made under the local id `sale`.
+    int serverSalesOf(const QString& sale) {
+        int found = 0;
+        for (const auto& row :
+             http->get("/order/list", {{"limit", "2000"}}).json().value("orders").toArray())
+            if (row.toObject().value("local_id").toString() == sale)
+                ++found;
+        return found;
+    }
+
+    static bool isSale(const QByteArray& method, const QString& path) {
+        return method == "POST" && path.endsWith("/pos/place/order");
     }
 
     qint64 newProduct(const QString& name, double price) {
@@ -288,6 +338,177 @@ private slots:
                           {"POS Sale #" + number}),
                  QString("0"));
         agreed("after its deletion");
+    }
+
+    // A sale the server may hold stays as it stands: counted, its stock out,
+    // failed in the queue with its reason. Whatever the shop does next, and
+    // a Retry All at the end, the server's books hold the sale and its
+    // receipt voucher once, and the tills agree with them.
+    void aSaleTheServerMayHoldReachesItOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("remedy");
+        // Whether, once the remedy is pushed, the server holds the sale and
+        // its voucher.
+        QTest::addColumn<bool>("saleHeld");
+        QTest::addColumn<bool>("voucherHeld");
+        const QStringList faults{"500 unsent", "500 stored", "no answer"};
+        for (const QString& fault : faults) {
+            const bool stored = fault != "500 unsent";
+            for (const QString& remedy :
+                 {QStringLiteral("retry row"), QStringLiteral("retry all"), QStringLiteral("pull"),
+                  QStringLiteral("delete"), QStringLiteral("archive")}) {
+                const bool retried = remedy.startsWith("retry");
+                QTest::addRow("%s, %s", qPrintable(fault), qPrintable(remedy))
+                    << fault << remedy << (stored || retried)
+                    << (retried || (stored && remedy == "pull"));
+            }
+        }
+    }
+    void aSaleTheServerMayHoldReachesItOnce() {
+        QFETCH(QString, fault);
+        QFETCH(QString, remedy);
+        QFETCH(bool, saleHeld);
+        QFETCH(bool, voucherHeld);
+        const QString goods = "Kettle for " + QString(QTest::currentDataTag());
+        QVERIFY(newProduct(goods, 5) > 0);
+        Till a(*this, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        Till b(*this, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const DayFigures before = a.figures();
+        QCOMPARE(b.figures(), before);
+
+        const QString sale = a.sell(goods, 3);
+        const QString number = a.numberOf(sale);
+        const DayFigures sold = a.figures();
+        QVERIFY(sold != before);
+        const int tries = fault == "no answer" ? int(SyncQueueDao::maxRetries) : 1;
+        network.spoilNext(
+            isSale,
+            fault == "no answer"
+                ? Spoiling::lostAnswer()
+                : Spoiling::answered(500, R"({"message":"Server Error"})", fault == "500 stored"),
+            tries);
+        QCOMPARE(pushUntilSettled(a.device), 2);
+        QCOMPARE(network.spoiled(), tries);
+        QCOMPARE(serverSalesOf(sale), fault == "500 unsent" ? 0 : 1);
+        QCOMPARE(serverVouchersOf(number), 0);
+
+        // The sale stands, not refused, with the reason it was not sent.
+        QCOMPARE(a.stockOf(goods), 47.0);
+        QCOMPARE(a.figures(), sold);
+        QVERIFY(!a.listed(sale).refused);
+        const auto page = await(a.orders.getOrderWithItems(sale));
+        QVERIFY(!page->refused);
+        QVERIFY(page->failure);
+        QCOMPARE(a.scalar("SELECT order_status FROM orders WHERE id = ?", {sale}),
+                 QString("completed"));
+
+        if (remedy == "retry row") {
+            await(a.device.queue->retryOne(a.creationRowOf(sale)));
+        } else if (remedy == "retry all") {
+            QCOMPARE(await(a.device.queue->retryAllFailed()), 2);
+        } else if (remedy == "pull") {
+            a.pullAll();
+        } else if (remedy == "delete") {
+            QVERIFY_THROWS_EXCEPTION(OrderRefusedError, await(a.orders.deleteRefused(sale)));
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {sale}), QString("1"));
+        } else {
+            awaitTask(a.device.queue->archiveFailed());
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_archive"), QString("0"));
+        }
+        const qint64 failed = pushUntilSettled(a.device);
+        QCOMPARE(failed, voucherHeld ? 0 : 2 - int(saleHeld && remedy == "pull"));
+        QCOMPARE(serverSalesOf(sale), int(saleHeld));
+        QCOMPARE(serverVouchersOf(number), int(voucherHeld));
+
+        // What is still failed goes again.
+        awaitTask(a.device.queue->retryAllFailed());
+        QCOMPARE(pushUntilSettled(a.device), 0);
+        QCOMPARE(a.failedRows(), QString("0"));
+        QCOMPARE(serverSalesOf(sale), 1);
+        QCOMPARE(serverVouchersOf(number), 1);
+        a.pullAll();
+        b.pullAll();
+        QVERIFY(a.scalar("SELECT server_id FROM orders WHERE id = ?", {sale}) != "null");
+        QCOMPARE(a.figures(), b.figures());
+        QCOMPARE(a.figures(), sold);
+        QCOMPARE(a.stockOf(goods), 47.0);
+        QCOMPARE(b.stockOf(goods), 47.0);
+        QCOMPARE(serverStock(goods), 47.0);
+        QCOMPARE(b.scalar("SELECT order_status FROM orders WHERE number = ?", {number}),
+                 QString("completed"));
+        QCOMPARE(a.scalar("SELECT order_status FROM orders WHERE id = ?", {sale}),
+                 QString("completed"));
+    }
+
+    // An answer naming the server id another sale here holds is a refusal,
+    // settled as every refusal is: the sale is marked, counts in no figure
+    // and its stock is back, and its deletion moves nothing again.
+    void anAnswerNamingAnotherSalesIdIsSettledAsARefusal() {
+        const QString goods = QStringLiteral("Teapot named twice");
+        QVERIFY(newProduct(goods, 5) > 0);
+        Till a(*this, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        Till b(*this, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const QString first = a.sell(goods, 2);
+        QCOMPARE(pushUntilSettled(a.device), 0);
+        const QString firstId = a.scalar("SELECT server_id FROM orders WHERE id = ?", {first});
+        QVERIFY(firstId != "null");
+        const DayFigures before = a.figures();
+
+        const QString second = a.sell(goods, 3);
+        QCOMPARE(a.stockOf(goods), 45.0);
+        network.spoilNext(
+            isSale, Spoiling::answered(
+                        201, R"({"success":true,"order_id":)" + firstId.toUtf8() + "}", false));
+        QCOMPARE(pushUntilSettled(a.device), 2);
+        QCOMPARE(network.spoiled(), 1);
+        QVERIFY(a.listed(second).refused);
+        QVERIFY(a.scalar("SELECT refusal FROM orders WHERE id = ?", {second})
+                    .contains("server id " + firstId));
+        QCOMPARE(a.stockOf(goods), 48.0);
+        b.pullAll();
+        QCOMPARE(a.figures(), before);
+        QCOMPARE(b.figures(), before);
+        QCOMPARE(serverStock(goods), 48.0);
+
+        await(a.orders.deleteRefused(second));
+        QCOMPARE(a.stockOf(goods), 48.0);
+        QCOMPARE(a.figures(), before);
+        a.pullAll();
+        QCOMPARE(a.stockOf(goods), 48.0);
+        QCOMPARE(serverSalesOf(first), 1);
+    }
+
+    // A refused sale whose receipt voucher was approved here: its deletion
+    // takes the voucher whole, header, lines and queued changes.
+    void deletingARefusedSaleTakesItsApprovedVoucherWhole() {
+        const QString goods = QStringLiteral("Refused mug");
+        QVERIFY(newProduct(goods, 5) > 0);
+        Till a(*this, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const QString sale = a.sell(goods, 2);
+        const QString number = a.numberOf(sale);
+        const QString voucher =
+            a.scalar("SELECT id FROM vouchers WHERE description = ?", {"POS Sale #" + number});
+        QVERIFY(voucher != "null");
+        if (a.scalar("SELECT status FROM vouchers WHERE id = ?", {voucher}) == "draft")
+            await(a.vouchers.approveVoucher(voucher));
+        QCOMPARE(a.scalar("SELECT status FROM vouchers WHERE id = ?", {voucher}),
+                 QString("approved"));
+        network.spoilNext(
+            isSale,
+            Spoiling::answered(422, R"({"message":"The selected cart.0.id is invalid."})", false));
+        QVERIFY(pushUntilSettled(a.device) >= 2);
+        QVERIFY(a.listed(sale).refused);
+        QCOMPARE(a.stockOf(goods), 50.0);
+
+        await(a.orders.deleteRefused(sale));
+        QCOMPARE(a.scalar("SELECT (SELECT COUNT(*) FROM vouchers WHERE id = ?1) + (SELECT "
+                          "COUNT(*) FROM voucher_items WHERE voucher_id = ?1) + (SELECT COUNT(*) "
+                          "FROM sync_queue WHERE entity_id IN (?1, ?2) AND status <> 'completed')",
+                          {voucher, sale}),
+                 QString("0"));
+        QCOMPARE(a.stockOf(goods), 50.0);
+        QCOMPARE(serverVouchersOf(number), 0);
+        QCOMPARE(serverSalesOf(sale), 0);
     }
 };
 

@@ -1,4 +1,5 @@
-// The sales orders: list, detail (and one the server did not accept) and refund.
+// The sales orders: list, detail (one the server did not accept, and one not
+// sent) and refund.
 
 #include "shots.h"
 
@@ -6,6 +7,7 @@
 #include "core/db/app_database.h"
 #include "core/db/tables/orders_table.h"
 #include "core/db/tables/products_table.h"
+#include "core/sync/push_local_effects.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/orders/ui/orders_feature.h"
@@ -19,6 +21,7 @@
 namespace {
 
 const char* const refusedSale = "2f8c5a64-eeee-4000-8000-00000c3d7b94";
+const char* const unsentSale = "5d2b8c41-bbbb-4000-8000-00000b51c2f3";
 
 // Sales orders of every status and source over the last days, some today,
 // with their lines; one pending online order with a customer and a coupon,
@@ -108,6 +111,21 @@ QCoro::Task<void> seedOrders(AppContext& context) {
             QStringLiteral("Server error (422): {\"message\":\"The selected cart.0.id is "
                            "invalid.\"}"));
         SyncQueueDao::addRetries(s, refused, int(SyncQueueDao::maxRetries));
+        push_effects::settleGivenUp(s, refused, push_effects::GivenUp::refused);
+        // The completed sale got a 500: the server may hold it, so it stands
+        // and offers to be sent again.
+        const qint64 unsent =
+            SyncQueueDao::enqueue(s, {.entityType = QStringLiteral("order"),
+                                      .entityId = QLatin1String(unsentSale),
+                                      .operation = QStringLiteral("create"),
+                                      .payload = QStringLiteral("{}"),
+                                      .endpoint = QStringLiteral("/pos/place/order"),
+                                      .method = QStringLiteral("POST")});
+        SyncQueueDao::setStatus(
+            s, unsent, SyncQueueDao::statusFailed,
+            QStringLiteral("Server error (500): {\"message\":\"Server Error\"}"));
+        SyncQueueDao::addRetries(s, unsent, int(SyncQueueDao::maxRetries));
+        push_effects::settleGivenUp(s, unsent, push_effects::GivenUp::unsettled);
     });
     co_await writing;
 }
@@ -123,7 +141,8 @@ void ordersShots(const Stage& stage) {
              {std::pair{"/orders", "orders"},
               std::pair{"/orders/3c9e7a10-aaaa-4000-8000-0000000d7e1a", "order-detail"},
               std::pair{"/orders/9e1d3b53-dddd-4000-8000-0000005f8a2b/refund", "refund"},
-              std::pair{"/orders/2f8c5a64-eeee-4000-8000-00000c3d7b94", "order-refused"}}) {
+              std::pair{"/orders/2f8c5a64-eeee-4000-8000-00000c3d7b94", "order-refused"},
+              std::pair{"/orders/5d2b8c41-bbbb-4000-8000-00000b51c2f3", "order-not-sent"}}) {
             context.router().go(QLatin1String(location));
             settle(400);
             // The refund with its first line ticked.

@@ -3,6 +3,7 @@
 #include "shots.h"
 
 #include "core/db/app_database.h"
+#include "core/sync/push_local_effects.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/orders/ui/orders_feature.h"
@@ -82,6 +83,7 @@ QCoro::Task<SeededReturns> seedReturns(AppContext& context) {
             QStringLiteral("Server error (422): {\"success\":false,\"message\":\"Cannot "
                            "return more than was sold: 0 of Sidr honey 500g left to return\"}"));
         SyncQueueDao::addRetries(s, refused.direct.queueId, int(SyncQueueDao::maxRetries));
+        push_effects::settleGivenUp(s, refused.direct.queueId, push_effects::GivenUp::refused);
         return SeededReturns{shown, refused.returnId};
     });
     co_return co_await std::move(writing);

@@ -6,13 +6,14 @@
 
 // What every sales figure counts, so that a figure of one name (today's
 // sales, a day's sales, an hour's revenue) has one value on every screen
-// that shows it: the stored amounts of the orders that are not cancelled (a
-// refund's row, negative, takes its amount back) less the amounts of the
-// approved sales returns dated in the same span.
+// that shows it: the stored amounts of the orders that are not cancelled nor
+// refused by the server (a refund's row, negative, takes its amount back)
+// less the amounts of the approved sales returns dated in the same span.
 namespace salesFigures {
 
 // The condition on `orders` that keeps the rows a sales figure counts.
-inline const QString countedOrders = QStringLiteral("order_status != 'cancelled'");
+inline const QString countedOrders =
+    QStringLiteral("order_status != 'cancelled' AND refusal IS NULL");
 // Of those rows, the condition that keeps the orders a count of orders
 // counts: a refund's row (its amount negative, its customer the link
 // "refund:" and its sale) takes its amount back but is no order.

@@ -2,7 +2,6 @@
 
 #include "core/data/product_stock.h"
 #include "core/db/app_database.h"
-#include "core/sync/sync_queue_dao.h"
 #include "core/utils/stock_units.h"
 
 namespace stockMoves {
@@ -42,12 +41,11 @@ void move(Session& s, const QString& productId, const std::optional<QString>& va
 }
 
 bool refusalPutBack(Session& s, const QString& saleId) {
-    return sqlToInteger(s.scalar(
-               QStringLiteral("SELECT EXISTS (SELECT 1 FROM orders WHERE id = ?1 AND "
-                              "COALESCE(server_id, '') = '' AND order_status = 'cancelled' AND "
-                              "id IN (%1))")
-                   .arg(SyncQueueDao::givenUpCreationsOf(QStringLiteral("order"))),
-               {saleId})) != 0;
+    return sqlToInteger(
+               s.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM orders WHERE id = ?1 AND "
+                                       "COALESCE(server_id, '') = '' AND refusal IS NOT NULL AND "
+                                       "order_status <> 'cancelled')"),
+                        {saleId})) != 0;
 }
 
 void takeBack(Session& s, const QString& saleId, const QString& productId,
@@ -56,12 +54,15 @@ void takeBack(Session& s, const QString& saleId, const QString& productId,
         move(s, productId, variantId, units, now);
 }
 
-void putBackSale(Session& s, const QString& orderId, const QDateTime& now) {
-    // Per goods, in the order the sale first named them: what its lines took
-    // (a line's quantity times its unit's factor), less what its take-backs
-    // put back and still hold: each refund's lines (its creation moved them
-    // in; its deletion takes them out again) and each approved return's (a
-    // draft moved nothing, a reversal took them out again).
+namespace {
+
+// Moves what the sale `orderId` holds out of stock, `sign` times (1 into
+// stock). Per goods, in the order the sale first named them: what its lines
+// took (a line's quantity times its unit's factor), less what its take-backs
+// put back and still hold: each refund's lines (its creation moved them in;
+// its deletion takes them out again) and each approved return's (a draft
+// moved nothing, a reversal took them out again).
+void moveWhatTheSaleHolds(Session& s, const QString& orderId, double sign, const QDateTime& now) {
     const QList<ResultRow> goods = s.customSelect(
         QStringLiteral(
             "WITH sold AS (SELECT product_id, variant_id, MIN(rowid) AS first, "
@@ -81,8 +82,18 @@ void putBackSale(Session& s, const QString& orderId, const QDateTime& now) {
         const double units = line.real(QStringLiteral("units"));
         if (stockUnits::thousandths(units) > 0)
             move(s, line.text(QStringLiteral("product_id")),
-                 line.textOrNull(QStringLiteral("variant_id")), units, now);
+                 line.textOrNull(QStringLiteral("variant_id")), sign * units, now);
     }
+}
+
+} // namespace
+
+void putBackSale(Session& s, const QString& orderId, const QDateTime& now) {
+    moveWhatTheSaleHolds(s, orderId, 1.0, now);
+}
+
+void takeSaleAgain(Session& s, const QString& orderId, const QDateTime& now) {
+    moveWhatTheSaleHolds(s, orderId, -1.0, now);
 }
 
 } // namespace stockMoves

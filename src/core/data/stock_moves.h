@@ -29,11 +29,15 @@ void move(Session& session, const QString& productId, const std::optional<QStrin
 // take-backs stored here put back and still hold (its refunds', its approved
 // returns'). Goods taken back whole move nothing.
 void putBackSale(Session& session, const QString& orderId, const QDateTime& now);
+// Takes out again what the sale `orderId` still holds, as putBackSale counts
+// it: a sale that stands again (its refusal retried, or found held by the
+// server), whose take-backs moved nothing while it was refused.
+void takeSaleAgain(Session& session, const QString& orderId, const QDateTime& now);
 
 // Whether the refusal of the sale `saleId` (a local id) has put its stock
-// back: the server never takes it (its creation refused for good, or given
-// up by the shop) and it was cancelled for that. Its goods never left, so
-// taking some back moves nothing, nor does undoing a take-back.
+// back: it carries a refusal, has no server id and was not cancelled (a
+// cancelled sale's refusal moves nothing). Its goods never left, so taking
+// some back moves nothing, nor does undoing a take-back.
 bool refusalPutBack(Session& session, const QString& saleId);
 
 // Moves `units` of goods taken back from the sale `saleId` (a refund's, a

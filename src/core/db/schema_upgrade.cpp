@@ -361,6 +361,30 @@ const QList<Step>& steps() {
              s.customStatement(QStringLiteral(
                  "UPDATE orders SET number = upper(substr(id, 1, 8)) WHERE number IS NULL"));
          }},
+        // A sale, refund or return keeps the server's refusal of its
+        // creation, which every screen and figure reads. A stored file had
+        // it only in the queue: the creation failed for good and still
+        // listed, or archived by the shop.
+        {32,
+         [](Session& s) {
+             for (const auto& [table, kind] :
+                  {std::pair{"orders", "order"}, std::pair{"orders", "refund"},
+                   std::pair{"sales_returns", "sales_return"},
+                   std::pair{"purchase_returns", "purchase_return"}}) {
+                 addColumn(s, QStringLiteral("ALTER TABLE %1 ADD COLUMN refusal TEXT")
+                                  .arg(QLatin1String(table)));
+                 s.customStatement(
+                     QStringLiteral(
+                         "UPDATE %1 SET refusal = COALESCE((SELECT COALESCE(error_message, '') "
+                         "FROM sync_queue q WHERE q.entity_type = '%2' AND q.entity_id = %1.id "
+                         "AND q.operation = 'create' AND q.status = 'failed' AND q.retry_count "
+                         ">= 10 AND q.endpoint <> '' UNION ALL SELECT COALESCE(error_message, "
+                         "'') FROM sync_archive a WHERE a.entity_type = '%2' AND a.entity_id = "
+                         "%1.id AND a.operation = 'create' LIMIT 1), refusal) WHERE "
+                         "COALESCE(server_id, '') = '' AND refusal IS NULL")
+                         .arg(QLatin1String(table), QLatin1String(kind)));
+             }
+         }},
         // A conversion made here is created on the server under a UUID, as
         // its row id repeats on other tills.
         {33, [](Session& s) { giveUnsentConversionsLocalIds(s); }},

@@ -261,13 +261,13 @@ PendingStock pendingStock(Session& s) {
     const auto rows = s.customSelect(
         QStringLiteral(
             "WITH unsent AS (SELECT DISTINCT entity_type, entity_id FROM sync_queue "
-            "WHERE %2 AND entity_type IN "
+            "WHERE %1 AND entity_type IN "
             "('order', 'refund', 'sales_return', 'purchase_return', 'stock_adjustment', "
             "'purchase_order', 'stock_take')) "
             "SELECT i.product_id, i.variant_id FROM unsent q JOIN orders o ON o.id = q.entity_id "
             "JOIN order_items i ON i.order_id = o.id "
             "WHERE q.entity_type IN ('order', 'refund') AND o.synced = 0 "
-            "AND NOT (q.entity_type = 'order' AND o.id IN (%1)) "
+            "AND NOT (q.entity_type = 'order' AND o.refusal IS NOT NULL) "
             "UNION SELECT i.product_id, i.variant_id FROM unsent q "
             "JOIN sales_returns r ON r.id = q.entity_id "
             "JOIN sales_return_items i ON i.sales_return_id = r.id "
@@ -285,8 +285,7 @@ PendingStock pendingStock(Session& s) {
             "JOIN stock_takes t ON t.id = q.entity_id "
             "JOIN stock_take_items i ON i.stock_take_id = t.id "
             "WHERE q.entity_type = 'stock_take' AND t.status = 'completed'")
-            .arg(SyncQueueDao::givenUpCreationsOf(QStringLiteral("order")),
-                 SyncQueueDao::changesOutWhere()));
+            .arg(SyncQueueDao::changesOutWhere()));
     for (const ResultRow& row : rows) {
         if (const auto product = row.textOrNull(QStringLiteral("product_id"));
             product && !product->isEmpty())

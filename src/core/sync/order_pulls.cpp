@@ -6,6 +6,7 @@
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/pulled_figures.h"
+#include "core/sync/sync_queue_dao.h"
 
 #include <QDebug>
 #include <QSet>
@@ -197,6 +198,11 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
                               return kept.update(s, Order::table(), item, id, update);
                           });
     if (written) {
+        // The server holds it: a creation that failed here is done, and
+        // what failed with it goes again.
+        SyncQueueDao::settleHeldCreation(
+            s, isRefundRow(s, *written) ? QStringLiteral("refund") : QStringLiteral("order"),
+            *written);
         linkRefund(*written);
         return;
     }

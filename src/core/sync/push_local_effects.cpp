@@ -102,34 +102,90 @@ void restoreMovedRole(Session& s, qint64 queueId) {
                                      ": its move to " + holder.toString() + " was refused";
 }
 
+// The documents whose creation a refusal marks, by the queue's kind.
+const TableInfo* refusableTable(const QString& entityType) {
+    if (entityType == QLatin1String("order") || entityType == QLatin1String("refund"))
+        return &Order::table();
+    if (entityType == QLatin1String("sales_return"))
+        return &SalesReturn::table();
+    if (entityType == QLatin1String("purchase_return"))
+        return &PurchaseReturn::table();
+    return nullptr;
+}
+
 } // namespace
 
-void settleGivenUp(Session& s, qint64 queueId) {
+void settleGivenUp(Session& s, qint64 queueId, GivenUp why) {
     restoreMovedRole(s, queueId);
+    if (why != GivenUp::refused)
+        return;
     const QList<ResultRow> rows = s.customSelect(
-        QStringLiteral("SELECT entity_id FROM sync_queue WHERE id = ?1 AND entity_type = 'order' "
-                       "AND operation = 'create' AND status = ?2 AND retry_count >= ?3 AND "
-                       "endpoint <> ''"),
+        QStringLiteral("SELECT entity_type, entity_id, COALESCE(error_message, '') AS error FROM "
+                       "sync_queue WHERE id = ?1 AND operation = 'create' AND status = ?2 AND "
+                       "retry_count >= ?3 AND endpoint <> ''"),
         {queueId, SyncQueueDao::statusFailed, SyncQueueDao::maxRetries});
     if (rows.isEmpty())
         return;
-    const QString sale = rows.front().text(QStringLiteral("entity_id"));
+    const QString kind = rows.front().text(QStringLiteral("entity_type"));
+    const TableInfo* table = refusableTable(kind);
+    if (!table)
+        return;
+    const QString id = rows.front().text(QStringLiteral("entity_id"));
+    const QString error = rows.front().text(QStringLiteral("error"));
     try {
-        // Its own savepoint: a stock that cannot move leaves the sale as it is.
-        s.transaction([&sale](Session& s) {
-            if (s.customUpdate(QStringLiteral("UPDATE orders SET order_status = 'cancelled' WHERE "
-                                              "id = ? AND COALESCE(server_id, '') = '' AND "
-                                              "order_status <> 'cancelled'"),
-                               {sale}, {Order::table().actualTableName()}) == 0)
+        // Its own savepoint: a stock that cannot move leaves the document
+        // as it is.
+        s.transaction([&](Session& s) {
+            // Written once, on a document the server does not hold.
+            if (s.customUpdate(QStringLiteral("UPDATE \"%1\" SET refusal = ?1 WHERE id = ?2 AND "
+                                              "COALESCE(server_id, '') = '' AND refusal IS NULL")
+                                   .arg(table->actualTableName()),
+                               {error, id}, {table->actualTableName()}) == 0)
                 return;
-            stockMoves::putBackSale(s, sale, QDateTime::currentDateTime());
-            qCDebug(lcSync).noquote()
-                << "SyncEngine: sale " + sale + " refused for good: cancelled, stock put back";
+            if (kind == QLatin1String("order") &&
+                sqlToText(s.scalar(QStringLiteral("SELECT order_status FROM orders WHERE id = ?"),
+                                   {id})) != QLatin1String("cancelled"))
+                stockMoves::putBackSale(s, id, QDateTime::currentDateTime());
+            qCDebug(lcSync).noquote() << "SyncEngine: " + kind + " " + id + " refused: marked";
         });
     } catch (const std::exception& error) {
-        qCWarning(lcSync).noquote() << "SyncEngine: refused sale " + sale +
+        qCWarning(lcSync).noquote() << "SyncEngine: refused " + kind + " " + id +
                                            " not settled: " + QString::fromUtf8(error.what());
     }
+}
+
+void takeBackRefusal(Session& s, const QString& entityType, const QString& entityId) {
+    const TableInfo* table = refusableTable(entityType);
+    if (!table)
+        return;
+    const QString name = table->actualTableName();
+    const bool sale = entityType == QLatin1String("order");
+    const bool stockBack =
+        sale && sqlToInteger(s.scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE id = ? AND "
+                                                     "refusal IS NOT NULL AND order_status <> "
+                                                     "'cancelled'"),
+                                      {entityId})) > 0;
+    if (s.customUpdate(
+            QStringLiteral("UPDATE \"%1\" SET refusal = NULL WHERE id = ? AND refusal IS NOT NULL")
+                .arg(name),
+            {entityId}, {name}) == 0)
+        return;
+    // The sale stands again: what its refusal put back leaves the stock again.
+    if (stockBack)
+        stockMoves::takeSaleAgain(s, entityId, QDateTime::currentDateTime());
+    qCDebug(lcSync).noquote() << "SyncEngine: refusal of " + entityType + " " + entityId +
+                                     " taken back";
+}
+
+bool carriesRefusal(Session& s, const QString& table, const QString& id) {
+    for (const QString& kind : {QStringLiteral("order"), QStringLiteral("sales_return"),
+                                QStringLiteral("purchase_return")})
+        if (refusableTable(kind)->actualTableName() == table)
+            return sqlToInteger(s.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE id = ? "
+                                                        "AND refusal IS NOT NULL")
+                                             .arg(table),
+                                         {id})) > 0;
+    return false;
 }
 
 std::optional<QString> serverIdIn(const JsonValue& body) {

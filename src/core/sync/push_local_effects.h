@@ -50,15 +50,29 @@ std::optional<QString> reversalServerIdRefusal(Session& session, const QString& 
 // Whether an accepted change is a voucher's reversal.
 bool isVoucherReversal(const QString& entityType, const QString& endpoint);
 
-// What the queued change `queueId` leaves here once it has failed for good
-// (its tries used up): the creation of a sale the server does not hold puts
-// back the units its lines took (a line's quantity times its unit's factor,
-// on its variant when it has one) and cancels the sale, which then counts in
-// no sales figure, as the server never held it. Once: a sale cancelled
-// already moves nothing. The update that took a role off an account for an
-// account never sent puts the role back on it. Any other change writes
-// nothing; a failure to put the stock back is logged and changes nothing.
-void settleGivenUp(Session& session, qint64 queueId);
+// How a change came to fail for good: the server read it and answered no
+// (400, 422, a 403 that is not about a document's state, an answer naming a
+// server id another record here holds, or a change of a document the server
+// refused), or it is not known whether the server holds it (a 500, no
+// answer, its tries used up, never sendable).
+enum class GivenUp { refused, unsettled };
+
+// The one path of every change that has failed for good (`queueId`, its
+// status and tries written already). A refusal of the creation of a sale,
+// a refund or a return marks the document with the stored error (its
+// `refusal`, once, on a document without a server id); a sale refused puts
+// back the units its lines took, unless it was cancelled. Anything else
+// leaves the document as it stands: counted, its stock out, its change
+// listed with its reason until a retry. Whatever the cause, the update that
+// took a role off an account for an account never sent puts the role back
+// on it. A failure to put the stock back is logged and changes nothing.
+void settleGivenUp(Session& session, qint64 queueId, GivenUp why);
+// A retry of the creation of `entityId`, or a pull that found the server
+// holding it: its refusal mark goes, and a sale takes out again what its
+// refusal put back.
+void takeBackRefusal(Session& session, const QString& entityType, const QString& entityId);
+// Whether the row `id` of `table` (its SQL name) carries a refusal.
+bool carriesRefusal(Session& session, const QString& table, const QString& id);
 
 // The version of a 409 body: `server_version`, else `version`, when an integer.
 std::optional<qint64> conflictVersionIn(const JsonValue& body);

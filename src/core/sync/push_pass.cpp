@@ -120,12 +120,32 @@ JsonObject batchFailureEntry(const SyncQueueData& row, const QString& reason) {
                       {"http_method", "POST"}};
 }
 
+using push_effects::GivenUp;
+
+// Writes a change's outcome; one that failed goes through the one settling
+// of changes given up. A change failed for naming a document whose creation
+// failed is refused when that document carries a refusal.
+void writeOutcomeIn(Session& s, qint64 id, const QString& status,
+                    const std::optional<QString>& error, int addedRetries,
+                    const ChangeFailing& failing) {
+    SyncQueueDao::setStatus(s, id, status, error);
+    SyncQueueDao::addRetries(s, id, addedRetries);
+    if (status != statusFailed)
+        return;
+    const bool namedRefused = !failing.namedTable.isEmpty() &&
+                              push_effects::carriesRefusal(s, failing.namedTable, failing.namedId);
+    push_effects::settleGivenUp(s, id, namedRefused ? GivenUp::refused : failing.why);
+}
+
 void settleUnansweredIn(Session& s, const SyncQueueData& row, const QString& reason) {
     const bool exhausted = row.retryCount + 1 >= SyncQueueDao::maxRetries;
-    SyncQueueDao::setStatus(s, row.id, exhausted ? statusFailed : statusPending, reason);
-    SyncQueueDao::addRetries(s, row.id, 1);
-    if (exhausted)
-        push_effects::settleGivenUp(s, row.id);
+    writeOutcomeIn(s, row.id, exhausted ? statusFailed : statusPending, reason, 1, {});
+}
+
+// The server read the change and answered no: it is never sent again.
+void refuseIn(Session& s, const SyncQueueData& row, const QString& reason) {
+    writeOutcomeIn(s, row.id, statusFailed, reason, int(SyncQueueDao::maxRetries),
+                   {.why = GivenUp::refused});
 }
 
 // Outcomes of the pass are written in transactions whose commit does not
@@ -554,8 +574,9 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
 // whose creation failed for good, its own or another (it can never be sent);
 // a change naming records without server identifiers waits for them, for 24
 // hours at most.
-QCoro::Task<void> PushPass::failForGood(const SyncQueueData& row, QString reason) {
-    auto failing = settleLater(row.id, statusFailed, reason, int(SyncQueueDao::maxRetries));
+QCoro::Task<void> PushPass::failForGood(const SyncQueueData& row, QString reason, Failing how) {
+    auto failing =
+        settleLater(row.id, statusFailed, reason, int(SyncQueueDao::maxRetries), std::move(how));
     co_await std::move(failing);
     m_entries.append(JsonObject{{"entity_type", row.entityType},
                                 {"local_entity_id", row.entityId},
@@ -577,7 +598,11 @@ QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Pre
                                    ? QStringLiteral("The creation of this record failed")
                                    : *refused;
         log("SyncEngine: PERMANENT fail " + tag(row) + " — " + reason);
-        auto failing = failForGood(row, reason);
+        // A change of a document the server refused is refused with it.
+        Failing how;
+        if (refused)
+            how = {.namedTable = prepared.gone->table, .namedId = prepared.gone->localId};
+        auto failing = failForGood(row, reason, std::move(how));
         co_await std::move(failing);
         co_return;
     }
@@ -685,8 +710,7 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
                                   : push_effects::reversalServerIdRefusal(s, row.entityId, body);
             if (*refusal) {
                 log("SyncEngine: PERMANENT fail " + tag(row) + " — " + **refusal);
-                SyncQueueDao::setStatus(s, row.id, statusFailed, **refusal);
-                SyncQueueDao::addRetries(s, row.id, int(SyncQueueDao::maxRetries));
+                refuseIn(s, row, **refusal);
                 return;
             }
         }
@@ -814,8 +838,11 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
         log("SyncEngine: PERMANENT fail " + tag(row) + " " + QString::number(status) +
             " — exhausted retries");
     const QString text = "Server error (" + QString::number(status) + "): " + bodyText(failure);
-    auto failing =
-        settle(row.id, statusFailed, text, permanent ? int(SyncQueueDao::maxRetries) : 1);
+    // Only an answer that read the change and said no refuses it: after a
+    // 500 or a refused key the server may hold it.
+    const bool refused = !keyRefused && (status == 400 || status == 403 || status == 422);
+    auto failing = settle(row.id, statusFailed, text, permanent ? int(SyncQueueDao::maxRetries) : 1,
+                          {.why = refused ? GivenUp::refused : GivenUp::unsettled});
     co_await std::move(failing);
     m_entries.append(
         singleEntry(row, permanent ? "validation_error" : "server_error", status, text, started));
@@ -1128,8 +1155,7 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
             // A row the answer leaves out failed too: counted, with the
             // reason, so that it cannot wait unseen for ever.
             if (i >= results.size() || !results[i].isObject()) {
-                SyncQueueDao::setStatus(s, row.id, statusFailed, leftOutReason);
-                SyncQueueDao::addRetries(s, row.id, 1);
+                writeOutcomeIn(s, row.id, statusFailed, leftOutReason, 1, {});
                 entries.append(batchFailureEntry(row, leftOutReason));
                 continue;
             }
@@ -1143,8 +1169,7 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
                     : std::nullopt;
             if (refusal) {
                 log("SyncEngine: PERMANENT fail " + tag(row) + " — " + *refusal);
-                SyncQueueDao::setStatus(s, row.id, statusFailed, *refusal);
-                SyncQueueDao::addRetries(s, row.id, int(SyncQueueDao::maxRetries));
+                refuseIn(s, row, *refusal);
                 entries.append(batchFailureEntry(row, *refusal));
                 continue;
             }
@@ -1175,8 +1200,7 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
                                           {"http_method", "POST"}});
             } else {
                 const std::optional<QString> error = errorTextOf(result["error"]);
-                SyncQueueDao::setStatus(s, row.id, statusFailed, error);
-                SyncQueueDao::addRetries(s, row.id, 1);
+                writeOutcomeIn(s, row.id, statusFailed, error, 1, {});
                 entries.append(
                     JsonObject{{"entity_type", row.entityType},
                                {"local_entity_id", row.entityId},
@@ -1198,20 +1222,17 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
 }
 
 QCoro::Task<void> PushPass::settle(qint64 id, QString status, std::optional<QString> error,
-                                   int addedRetries) {
-    auto keeping = settleLater(id, status, error, addedRetries);
+                                   int addedRetries, Failing failing) {
+    auto keeping = settleLater(id, status, error, addedRetries, std::move(failing));
     co_await std::move(keeping);
     auto saving = save();
     co_await std::move(saving);
 }
 
 QCoro::Task<void> PushPass::settleLater(qint64 id, QString status, std::optional<QString> error,
-                                        int addedRetries) {
-    return defer(id, [id, status, error, addedRetries](Session& s) {
-        SyncQueueDao::setStatus(s, id, status, error);
-        SyncQueueDao::addRetries(s, id, addedRetries);
-        if (status == statusFailed)
-            push_effects::settleGivenUp(s, id);
+                                        int addedRetries, Failing failing) {
+    return defer(id, [id, status, error, addedRetries, failing](Session& s) {
+        writeOutcomeIn(s, id, status, error, addedRetries, failing);
     });
 }
 
@@ -1250,12 +1271,8 @@ QCoro::Task<void> PushPass::settleUnanswered(const SyncQueueData& row, QString r
 QCoro::Task<void> PushPass::settleAll(QList<qint64> ids, QString status,
                                       std::optional<QString> error, int addedRetries) {
     auto writing = writeOutcomes(m_services.db, [ids, status, error, addedRetries](Session& s) {
-        for (const qint64 id : ids) {
-            SyncQueueDao::setStatus(s, id, status, error);
-            SyncQueueDao::addRetries(s, id, addedRetries);
-            if (status == statusFailed)
-                push_effects::settleGivenUp(s, id);
-        }
+        for (const qint64 id : ids)
+            writeOutcomeIn(s, id, status, error, addedRetries, {});
     });
     co_await std::move(writing);
     for (const qint64 id : ids)

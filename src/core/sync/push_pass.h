@@ -3,6 +3,7 @@
 #include "core/api/http_client.h"
 #include "core/sync/batch_bounds.h"
 #include "core/sync/payload_resolver.h"
+#include "core/sync/push_local_effects.h"
 #include "core/sync/sync_queue_dao.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,14 @@ struct PushPassServices {
     QPointer<QObject> owner;
 };
 
+// How a change that fails for good is settled: as `why`, or refused when the
+// document it names (`namedTable`, `namedId`) carries a refusal.
+struct ChangeFailing {
+    push_effects::GivenUp why = push_effects::GivenUp::unsettled;
+    QString namedTable{};
+    QString namedId{};
+};
+
 // One push pass over the claimed rows: each row is translated, sent (one by
 // one, or plain creations together as one batch), its outcome applied to the
 // local tables and recorded on the row, and the reportable outcomes collected.
@@ -81,6 +90,8 @@ public:
     // e.g. a refund's sale).
     static QList<SyncQueueData> inMadeOrder(const QList<SyncQueueData>& claimed,
                                             const QHash<qint64, QStringList>& documents);
+
+    using Failing = ChangeFailing;
 
 private:
     enum class Route { single, besideBatch };
@@ -122,7 +133,7 @@ private:
     QCoro::Task<Prepared> prepare(const SyncQueueData& row);
     QCoro::Task<void> settleUnsendable(const SyncQueueData& row, const Prepared& prepared);
     // Fails the change for good with `reason`, and logs it as failed.
-    QCoro::Task<void> failForGood(const SyncQueueData& row, QString reason);
+    QCoro::Task<void> failForGood(const SyncQueueData& row, QString reason, Failing how = {});
     QCoro::Task<void> onSuccess(const SyncQueueData& row, Route route, const HttpResponse& response,
                                 const QElapsedTimer& started);
     QCoro::Task<Next> onFailure(const SyncQueueData& row, Route route, const HttpFailure& failure,
@@ -136,9 +147,9 @@ private:
     // next request is out; every path of the pass ends through it.
     QCoro::Task<void> finishApplying();
     QCoro::Task<void> settle(qint64 id, QString status, std::optional<QString> error,
-                             int addedRetries = 0);
+                             int addedRetries = 0, Failing failing = {});
     QCoro::Task<void> settleLater(qint64 id, QString status, std::optional<QString> error,
-                                  int addedRetries = 0);
+                                  int addedRetries = 0, Failing failing = {});
     QCoro::Task<void> settleUnanswered(const SyncQueueData& row, QString reason);
     // Settles `rows` alike in one transaction.
     QCoro::Task<void> settleAll(QList<qint64> ids, QString status, std::optional<QString> error,

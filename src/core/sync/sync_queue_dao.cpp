@@ -1,5 +1,6 @@
 #include "core/sync/sync_queue_dao.h"
 
+#include "core/sync/push_local_effects.h"
 #include "core/utils/ordered_json.h"
 
 #include <QHash>
@@ -316,10 +317,28 @@ QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getFailed() {
                        Query{QStringLiteral("status = ?"), {statusFailed}, newestFirst});
 }
 
+namespace {
+
+// The failed rows that name, in their record or their payload, a sale or a
+// refund that the server may hold: its creation failed without a refusal,
+// and it has no server id here.
+const QString mayBeHeldSale = QStringLiteral(
+    "EXISTS (SELECT 1 FROM orders o JOIN sync_queue c ON c.entity_id = o.id AND c.entity_type "
+    "IN ('order', 'refund') AND c.operation = 'create' AND c.status = 'failed' WHERE o.refusal "
+    "IS NULL AND COALESCE(o.server_id, '') = '' AND ((sync_queue.entity_type IN ('order', "
+    "'refund') AND o.id = sync_queue.entity_id) OR (json_valid(sync_queue.payload) AND o.id IN "
+    "(SELECT atom FROM json_tree(sync_queue.payload) WHERE type = 'text'))))");
+
+} // namespace
+
 QCoro::Task<int> SyncQueueDao::archiveFailed() {
     return m_db.transaction([](Session& s) {
+        // A sale that stands here, counted and its stock out, and the changes
+        // that failed with it (its receipt voucher) stay until a retry or a
+        // pull settles them: the server may hold it.
         const QList<SyncQueueData> rows =
-            s.select(queueTable(), Query{QStringLiteral("status = ?"), {statusFailed}});
+            s.select(queueTable(),
+                     Query{QStringLiteral("status = ? AND NOT ") + mayBeHeldSale, {statusFailed}});
         for (const auto& row : rows) {
             auto archived =
                 SyncArchiveCompanion::insert(row.entityType, row.entityId, row.operation,
@@ -361,18 +380,6 @@ std::optional<QString> SyncQueueDao::creationFailureOf(Session& s, const QString
     return sqlToText(found);
 }
 
-QString SyncQueueDao::givenUpCreationsOf(const QString& entityType) {
-    static const QRegularExpression kindName(QStringLiteral("^[a-z_]+$"));
-    if (!kindName.match(entityType).hasMatch())
-        return QStringLiteral("SELECT NULL WHERE 0");
-    return QStringLiteral("SELECT entity_id FROM sync_queue WHERE entity_type = '%1' AND "
-                          "operation = 'create' AND status = 'failed' AND retry_count >= %2 AND "
-                          "endpoint <> '' UNION SELECT entity_id FROM sync_archive WHERE "
-                          "entity_type = '%1' AND operation = 'create'")
-        .arg(entityType)
-        .arg(maxRetries);
-}
-
 namespace {
 
 SyncQueueCompanion resetToPending() {
@@ -383,18 +390,70 @@ SyncQueueCompanion resetToPending() {
     return reset;
 }
 
+// The failed changes that failed with the creation of a record: its own
+// other changes, and the changes naming it (a sale's receipt voucher).
+QList<qint64> failedWith(Session& s, const QString& entityType, const QString& entityId) {
+    QList<qint64> ids;
+    s.customSelectEach(
+        QStringLiteral("SELECT id FROM sync_queue WHERE status = 'failed' AND endpoint <> '' AND "
+                       "((entity_type = ?1 AND entity_id = ?2 AND operation <> 'create') OR "
+                       "(json_valid(payload) AND ?2 IN (SELECT atom FROM json_tree(payload) "
+                       "WHERE type = 'text')))"),
+        {entityType, entityId},
+        [&ids](const SqlValue* values) { ids.append(sqlToInteger(values[0])); });
+    return ids;
+}
+
 } // namespace
+
+// A creation goes again with what failed with it, and takes back its
+// record's refusal.
+int SyncQueueDao::retryOne(Session& s, qint64 id) {
+    const auto row = s.selectSingle(
+        queueTable(), {.where = QStringLiteral("id = ? AND endpoint <> ''"), .args = {id}});
+    if (!row)
+        return 0;
+    s.update(queueTable(), resetToPending(), QStringLiteral("id = ?"), {id});
+    if (row->operation != QLatin1String("create"))
+        return 1;
+    push_effects::takeBackRefusal(s, row->entityType, row->entityId);
+    int count = 1;
+    for (const qint64 with : failedWith(s, row->entityType, row->entityId))
+        count += retryOne(s, with);
+    return count;
+}
 
 // A failure notice has nothing to send again.
 QCoro::Task<int> SyncQueueDao::retryAllFailed() {
-    return m_db.update(queueTable(), resetToPending(),
-                       QStringLiteral("status = ? AND endpoint <> ''"), {statusFailed});
+    return m_db.transaction([](Session& s) {
+        int count = 0;
+        for (const SyncQueueData& row :
+             s.select(queueTable(), Query{QStringLiteral("status = ? AND endpoint <> ''"),
+                                          {statusFailed},
+                                          QStringLiteral("id")}))
+            if (s.count(queueTable(), QStringLiteral("id = ? AND status = ?"),
+                        {row.id, statusFailed}) > 0)
+                count += retryOne(s, row.id);
+        return count;
+    });
 }
 
 QCoro::Task<void> SyncQueueDao::retryOne(qint64 id) {
-    return m_db.run([id](Session& s) {
-        s.update(queueTable(), resetToPending(), QStringLiteral("id = ? AND endpoint <> ''"), {id});
-    });
+    return m_db.transaction([id](Session& s) { retryOne(s, id); });
+}
+
+void SyncQueueDao::settleHeldCreation(Session& s, const QString& entityType,
+                                      const QString& entityId) {
+    const int completed = s.customUpdate(
+        QStringLiteral("UPDATE sync_queue SET status = 'completed', error_message = NULL WHERE "
+                       "entity_type = ? AND entity_id = ? AND operation = 'create' AND status = "
+                       "'failed' AND endpoint <> ''"),
+        {entityType, entityId}, {queueTable().actualTableName()});
+    if (completed == 0)
+        return;
+    push_effects::takeBackRefusal(s, entityType, entityId);
+    for (const qint64 with : failedWith(s, entityType, entityId))
+        retryOne(s, with);
 }
 
 QCoro::Task<int> SyncQueueDao::clearAllFailed() {

@@ -150,6 +150,8 @@ public:
     QCoro::Task<QList<SyncQueueData>> getFailed();
     // Every failed row to the archive: the shop's Archive All, the only way
     // a failure leaves the list but a retry or the deletion of its record.
+    // The failed changes of a sale or refund the server may hold (not
+    // refused, no server id here) and the changes naming it stay listed.
     QCoro::Task<int> archiveFailed();
     // Why the server does not hold the record's change: the error of its
     // oldest failed change (where its failures began), else of its oldest
@@ -161,13 +163,21 @@ public:
     // so no later change of it can be sent.
     static std::optional<QString> creationFailureOf(Session& session, const QString& entityType,
                                                     const QString& entityId);
-    // A query of the local ids of the records of `entityType` whose creation
-    // never reaches the server: failed for good and listed, or archived (the
-    // shop gave it up), to stand in "id IN (...)". `entityType` is one of the
-    // queue's fixed kinds (lower-case letters and "_"), written into the text.
-    static QString givenUpCreationsOf(const QString& entityType);
+    // Sends the failed changes again (a failure notice stays), their tries
+    // forgotten. A creation goes again with what failed with it (its
+    // record's other changes, the changes naming the record: a sale's
+    // receipt voucher), and its record's refusal is taken back
+    // (push_effects::takeBackRefusal). Answers how many go again.
     QCoro::Task<int> retryAllFailed();
+    // The same for one change, whatever its status.
     QCoro::Task<void> retryOne(qint64 id);
+    // The same inside the caller's transaction; answers how many go again.
+    static int retryOne(Session& session, qint64 id);
+    // A pull found the server holding the record whose creation failed here:
+    // that creation is done, the record's refusal taken back, and what
+    // failed with it goes back to the queue, inside the caller's transaction.
+    static void settleHeldCreation(Session& session, const QString& entityType,
+                                   const QString& entityId);
     QCoro::Task<int> clearAllFailed();
     QCoro::Task<QList<SyncQueueData>> getAll();
     std::unique_ptr<Watch<QList<SyncQueueData>>> watchAll();

@@ -202,6 +202,9 @@ private slots:
                               "DROP TRIGGER IF EXISTS contacts_search_update",
                               "DROP TABLE IF EXISTS contacts_search",
                               "ALTER TABLE orders ADD COLUMN number TEXT",
+                              "ALTER TABLE orders ADD COLUMN refusal TEXT",
+                              "ALTER TABLE sales_returns ADD COLUMN refusal TEXT",
+                              "ALTER TABLE purchase_returns ADD COLUMN refusal TEXT",
                               "ALTER TABLE unit_conversions ADD COLUMN local_id TEXT"}));
     }
 
@@ -267,6 +270,9 @@ private slots:
             "DROP TRIGGER IF EXISTS contacts_search_update",
             "DROP TABLE IF EXISTS contacts_search",
             "ALTER TABLE orders ADD COLUMN number TEXT",
+            "ALTER TABLE orders ADD COLUMN refusal TEXT",
+            "ALTER TABLE sales_returns ADD COLUMN refusal TEXT",
+            "ALTER TABLE purchase_returns ADD COLUMN refusal TEXT",
             "ALTER TABLE unit_conversions ADD COLUMN local_id TEXT",
         };
         QCOMPARE(schemaStatements(log.take()), expected);
@@ -308,6 +314,86 @@ private slots:
                               "{\"conversion_factor\":6}", "{\"conversion_factor\":3}"}));
     }
 
+    // A file of version 31 kept a refusal only in the queue: the creation
+    // failed for good and listed, or archived. The upgrade writes it on the
+    // document; a creation to be tried again, or a document the server
+    // holds, carries none.
+    void versionThirtyOneMarksTheRefusalsKeptInTheQueue_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<QString>("serverId");
+        QTest::addColumn<QString>("refusal");
+        const QString no = "'Server error (422): no'";
+        QTest::newRow("a sale refused") << "orders"
+                                        << "order"
+                                        << "sync_queue" << 10 << "NULL" << no;
+        QTest::newRow("a refund refused") << "orders"
+                                          << "refund"
+                                          << "sync_queue" << 10 << "NULL" << no;
+        QTest::newRow("a return archived") << "sales_returns"
+                                           << "sales_return"
+                                           << "sync_archive" << 10 << "NULL" << no;
+        QTest::newRow("a purchase return refused") << "purchase_returns"
+                                                   << "purchase_return"
+                                                   << "sync_queue" << 10 << "NULL" << no;
+        QTest::newRow("a sale to be tried again") << "orders"
+                                                  << "order"
+                                                  << "sync_queue" << 3 << "NULL"
+                                                  << "NULL";
+        QTest::newRow("a sale the server holds") << "orders"
+                                                 << "order"
+                                                 << "sync_queue" << 10 << "'57'"
+                                                 << "NULL";
+    }
+    void versionThirtyOneMarksTheRefusalsKeptInTheQueue() {
+        QFETCH(QString, table);
+        QFETCH(QString, kind);
+        QFETCH(QString, where);
+        QFETCH(int, tries);
+        QFETCH(QString, serverId);
+        QFETCH(QString, refusal);
+        TempDatabaseFile file;
+        {
+            AppDatabase db(file.path());
+            await(db.open());
+        }
+        {
+            RawSqlite raw(file.path());
+            const QString row =
+                table == "orders" ? "INSERT INTO orders (id, order_amount) VALUES ('d', 5)"
+                                  : "INSERT INTO " + table +
+                                        " (id, return_number, return_date) VALUES ('d', 'R-1', 0)";
+            const QString queued =
+                where == "sync_queue"
+                    ? QString("INSERT INTO sync_queue (entity_type, entity_id, operation, payload, "
+                              "endpoint, method, status, retry_count, error_message, created_at) "
+                              "VALUES ('%1', 'd', 'create', '{}', '/x', 'POST', 'failed', %2, "
+                              "'Server error (422): no', 0)")
+                          .arg(kind)
+                          .arg(tries)
+                    : QString("INSERT INTO sync_archive (entity_type, entity_id, operation, "
+                              "payload, endpoint, method, retry_count, error_message, "
+                              "original_created_at) VALUES ('%1', 'd', 'create', '{}', '/x', "
+                              "'POST', %2, 'Server error (422): no', 0)")
+                          .arg(kind)
+                          .arg(tries);
+            QVERIFY2(raw.exec(row + "; " + queued + "; UPDATE " + table +
+                              " SET server_id = " + serverId +
+                              "; ALTER TABLE orders DROP COLUMN refusal; ALTER TABLE "
+                              "sales_returns DROP COLUMN refusal; ALTER TABLE purchase_returns "
+                              "DROP COLUMN refusal; PRAGMA user_version = 31"),
+                     qPrintable(raw.lastError()));
+        }
+        {
+            AppDatabase db(file.path());
+            await(db.open());
+        }
+        RawSqlite raw(file.path());
+        QCOMPARE(raw.scalar("SELECT quote(refusal) FROM " + table + " WHERE id = 'd'"), refusal);
+    }
+
     void versionAboveCurrentRunsNoStep() {
         TempDatabaseFile file;
         QVERIFY(loadFixture(file.path(), 26));
@@ -315,6 +401,9 @@ private slots:
         QVERIFY(RawSqlite(file.path())
                     .exec(QString("ALTER TABLE contacts ADD COLUMN name_ar TEXT; "
                                   "ALTER TABLE orders ADD COLUMN number TEXT; "
+                                  "ALTER TABLE orders ADD COLUMN refusal TEXT; "
+                                  "ALTER TABLE sales_returns ADD COLUMN refusal TEXT; "
+                                  "ALTER TABLE purchase_returns ADD COLUMN refusal TEXT; "
                                   "ALTER TABLE unit_conversions ADD COLUMN local_id TEXT; "
                                   "PRAGMA user_version = %1")
                               .arg(AppDatabase::schemaVersion + 1)));

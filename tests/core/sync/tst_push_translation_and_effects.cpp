@@ -3,6 +3,7 @@
 #include "core/sync/push_local_effects.h"
 #include "core/sync/sync_queue_dao.h"
 #include "support/db_test_support.h"
+#include "support/settled_refusals.h"
 #include "support/sync_test_records.h"
 #include "support/test_main.h"
 
@@ -315,6 +316,7 @@ private slots:
         creation.retryCount = tries;
         creation.errorMessage = QStringLiteral(R"(Server error (422): {"message":"no"})");
         await(db.insert(db.syncQueue(), creation));
+        await(db.run([](Session& s) { settleRefusals(s); }));
         if (archived)
             QCOMPARE(await(queue.archiveFailed()), 1);
 

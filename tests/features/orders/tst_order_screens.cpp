@@ -1,3 +1,5 @@
+#include "core/sync/push_local_effects.h"
+#include "core/sync/sync_error_classifier.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/clock.h"
 #include "features/orders/data/order_repository.h"
@@ -19,6 +21,7 @@
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
 #include "support/model_watch.h"
+#include "support/settled_refusals.h"
 #include "support/test_main.h"
 
 #include "order_records.h"
@@ -426,6 +429,7 @@ private slots:
                 QStringLiteral("Server error (422): {\"message\":\"Cannot return more than was "
                                "sold: 1 of Tea left to return\",\"left\":1}"));
             SyncQueueDao::addRetries(s, row, int(SyncQueueDao::maxRetries));
+            settleRefusals(s);
         }));
         auto refunded = f.detail(id);
         QCOMPARE(textOf(refunded.get(), "noteText"), note);
@@ -485,11 +489,13 @@ private slots:
         QVERIFY(!page->findChild<LButton*>("deleteButton"));
 
         // The push fails its creation for good.
+        const double sold = stock();
         await(f.db().run([queued](Session& s) {
             SyncQueueDao::setStatus(s, queued, SyncQueueDao::statusFailed,
                                     QStringLiteral("Server error (422): {\"message\":\"The "
                                                    "selected cart.0.id is invalid.\"}"));
             SyncQueueDao::addRetries(s, queued, int(SyncQueueDao::maxRetries));
+            settleRefusals(s);
         }));
         QTRY_COMPARE(card().amountNote, (StatusLook{"Not accepted", Hue::red, "error"}));
         QCOMPARE(card().boxHue, std::optional(Hue::red));
@@ -499,6 +505,8 @@ private slots:
         QVERIFY(!page->findChild<LButton*>("printReceiptButton"));
         QVERIFY(!page->findChild<LButton*>("changeStatusButton"));
         QVERIFY(!page->findChild<LButton*>("refundButton"));
+        // A sale's refusal put back what it took; a refund's moved nothing.
+        QCOMPARE(stock(), sold + (kind == "order" ? 3 : 0));
         const double before = stock();
         QStringList asked;
         answerNextDialog("confirmButton", &asked);
@@ -512,10 +520,56 @@ private slots:
                      })),
                      qint64(0));
         QVERIFY2(asked.contains(question), qPrintable(asked.join('|')));
-        // A sale puts back what it took (the push had not yet); a refund
-        // takes out what it put back.
-        QCOMPARE(stock(), before + (kind == "order" ? 3 : -2));
+        // A sale moves nothing more; a refund takes out what it put back.
+        QCOMPARE(stock(), before + (kind == "order" ? 0 : -2));
         QTRY_VERIFY(!Fixture::ids(*list).contains(id));
+    }
+
+    // A sale whose creation failed for good without a refusal (a 500): the
+    // server may hold it, so it stands as made (no mark, printable), its page
+    // says why it was not sent and offers Retry Sending, which sends it again
+    // with its receipt voucher that failed with it.
+    void aSaleNotSentSaysWhyAndIsSentAgain() {
+        Fixture f;
+        order(f.db(), {.id = "o-1", .amount = 30, .createdAt = at(10)},
+              {{.productId = "tea", .quantity = 3}});
+        const QString error = R"(Server error (500): {"message":"Server Error"})";
+        await(f.db().run([error](Session& s) {
+            s.customUpdate("UPDATE orders SET synced = 0 WHERE id = 'o-1'", {}, {"orders"});
+            const qint64 sale = SyncQueueDao::enqueue(s, {.entityType = "order",
+                                                          .entityId = "o-1",
+                                                          .operation = "create",
+                                                          .payload = "{}",
+                                                          .endpoint = "/pos/place/order",
+                                                          .method = "POST"});
+            const qint64 voucher = SyncQueueDao::enqueue(s, {.entityType = "voucher",
+                                                             .entityId = "v-1",
+                                                             .operation = "create",
+                                                             .payload = R"({"order_id":"o-1"})",
+                                                             .endpoint = "/vouchers",
+                                                             .method = "POST"});
+            SyncQueueDao::setStatus(s, sale, SyncQueueDao::statusFailed, error);
+            SyncQueueDao::setStatus(s, voucher, SyncQueueDao::statusFailed,
+                                    "The order o-1 this change names was refused: Server Error");
+            for (const qint64 row : {sale, voucher}) {
+                SyncQueueDao::addRetries(s, row, int(SyncQueueDao::maxRetries));
+                push_effects::settleGivenUp(s, row, push_effects::GivenUp::unsettled);
+            }
+        }));
+        auto page = f.detail("o-1");
+        QCOMPARE(textOf(page.get(), "noteText"),
+                 "Not sent to the server: " + SyncErrorClassifier::reasonOf(error));
+        QVERIFY(!page->findChild<LButton*>("deleteButton"));
+        QVERIFY(page->findChild<LButton*>("printReceiptButton"));
+        auto* retry = page->findChild<LButton*>("retrySendButton");
+        QVERIFY(retry);
+        retry->click();
+        QTRY_COMPARE(await(f.db().run([](Session& s) {
+                         return sqlToText(s.scalar("SELECT group_concat(status || ' ' || "
+                                                   "retry_count, ', ') FROM sync_queue"));
+                     })),
+                     QString("pending 0, pending 0"));
+        QTRY_VERIFY(!page->findChild<LButton*>("retrySendButton"));
     }
 
     void reprintIsTheStoredOrderOnPaper() {

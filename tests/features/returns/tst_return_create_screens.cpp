@@ -12,6 +12,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
+#include "support/settled_refusals.h"
 #include "support/test_main.h"
 
 #include "../orders/order_records.h"
@@ -322,6 +323,7 @@ private slots:
             s.customUpdate("UPDATE sync_queue SET status = ?, retry_count = ?, error_message = "
                            "'Server error (422): {}'",
                            {status, tries}, {"sync_queue"});
+            settleRefusals(s);
         }));
         if (archived)
             QCOMPARE(await(f.app.ctx().syncQueue().archiveFailed()), 1);

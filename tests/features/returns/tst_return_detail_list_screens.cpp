@@ -10,6 +10,7 @@
 #include "shared/widgets/status_pill.h"
 #include "support/db_test_support.h"
 #include "support/model_watch.h"
+#include "support/settled_refusals.h"
 #include "support/test_main.h"
 
 #include "returns_fixture.h"
@@ -266,6 +267,7 @@ private slots:
                            "\"message\":\"Cannot return more than was sold: 1 of Tea left to "
                            "return\",\"left\":1}' WHERE entity_id = ?",
                            {id}, {"sync_queue"});
+            settleRefusals(s);
             s.customUpdate("UPDATE sales_returns SET synced = ? WHERE id = ?", {synced ? 1 : 0, id},
                            {"sales_returns"});
         }));
@@ -306,6 +308,7 @@ private slots:
                            "error_message = 'Server error (422): {\"message\":\"Cannot return "
                            "more than was sold: 0 of Tea left to return\"}' WHERE entity_id = ?",
                            {id}, {"sync_queue"});
+            settleRefusals(s);
         }));
         QTRY_VERIFY(list->model().rowAt(0).refused);
         QCOMPARE(card().amountNote, (StatusLook{"Not accepted", Hue::red, "error"}));

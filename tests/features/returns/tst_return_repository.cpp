@@ -5,6 +5,7 @@
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/returns/data/return_repository.h"
 #include "support/await.h"
+#include "support/settled_refusals.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
 
@@ -513,6 +514,7 @@ private slots:
         await(f.ctx.db->run([](Session& s) {
             s.customUpdate("UPDATE sync_queue SET status = 'failed', retry_count = 10", {},
                            {"sync_queue"});
+            settleRefusals(s);
         }));
         for (const QString& step : {"approve", "reverse"})
             QCOMPARE(

@@ -22,6 +22,7 @@ const OrdersTable& Order::table() {
             col("created_at", &R::createdAt, &C::createdAt, defaultNow()),
             // Last, where an upgraded file has it.
             col("number", &R::number, &C::number),
+            col("refusal", &R::refusal, &C::refusal),
         },
         &C::rowid);
     return table;

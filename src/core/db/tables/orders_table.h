@@ -25,6 +25,11 @@ struct Order : RowBase<Order> {
     // The number the sale is known by on every till, the one its receipt
     // printed (see document_numbers::sale); none on a row written without it.
     std::optional<QString> number;
+    // Why the server refused the sale's (or refund's) creation: set once by
+    // the push when the server read it and answered no, cleared by a retry
+    // or by a pull that finds the server holding it. A refused order counts
+    // in no figure and took nothing from the stock.
+    std::optional<QString> refusal;
 
     static const OrdersTable& table();
 };
@@ -45,6 +50,7 @@ struct OrdersCompanion {
     Value<bool> synced{};
     Value<QDateTime> createdAt{};
     Value<QString> number{};
+    Value<QString> refusal{};
     Value<qint64> rowid{};
 
     // The required columns; set the others on the result.

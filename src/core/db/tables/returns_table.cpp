@@ -21,6 +21,7 @@ const SalesReturnsTable& SalesReturn::table() {
             col("voucher_id", &R::voucherId, &C::voucherId),
             col("synced", &R::synced, &C::synced, withDefault(false)),
             col("created_at", &R::createdAt, &C::createdAt, defaultNow()),
+            col("refusal", &R::refusal, &C::refusal),
         },
         &C::rowid);
     return table;
@@ -68,6 +69,7 @@ const PurchaseReturnsTable& PurchaseReturn::table() {
             col("voucher_id", &R::voucherId, &C::voucherId),
             col("synced", &R::synced, &C::synced, withDefault(false)),
             col("created_at", &R::createdAt, &C::createdAt, defaultNow()),
+            col("refusal", &R::refusal, &C::refusal),
         },
         &C::rowid);
     return table;

@@ -23,6 +23,8 @@ struct SalesReturn : RowBase<SalesReturn> {
     std::optional<QString> voucherId;
     bool synced = false;
     QDateTime createdAt;
+    // Why the server refused its creation (as Order::refusal).
+    std::optional<QString> refusal;
 
     static const SalesReturnsTable& table();
 };
@@ -43,6 +45,7 @@ struct SalesReturnsCompanion {
     Value<QString> voucherId{};
     Value<bool> synced{};
     Value<QDateTime> createdAt{};
+    Value<QString> refusal{};
     Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
@@ -126,6 +129,8 @@ struct PurchaseReturn : RowBase<PurchaseReturn> {
     std::optional<QString> voucherId;
     bool synced = false;
     QDateTime createdAt;
+    // Why the server refused its creation (as Order::refusal).
+    std::optional<QString> refusal;
 
     static const PurchaseReturnsTable& table();
 };
@@ -145,6 +150,7 @@ struct PurchaseReturnsCompanion {
     Value<QString> voucherId{};
     Value<bool> synced{};
     Value<QDateTime> createdAt{};
+    Value<QString> refusal{};
     Value<qint64> rowid{};
 
     // The required columns; set the others on the result.

@@ -271,6 +271,23 @@ std::optional<OrderSearchRows> searchedRows(Session& s, const OrderFilter& filte
     return found;
 }
 
+// The queue's kind of an order's changes: a refund's or a sale's.
+QString orderEntityOf(const Order& order) {
+    return order.customerId && order.customerId->startsWith(refundCustomerPrefix) ? refundEntity
+                                                                                  : orderEntity;
+}
+
+// The ids of the order's changes that failed and may go again.
+QList<qint64> failedChangesOf(Session& s, const QString& entityType, const QString& id) {
+    QList<qint64> rows;
+    s.customSelectEach(QStringLiteral("SELECT id FROM sync_queue WHERE entity_type = ? AND "
+                                      "entity_id = ? AND status = 'failed' AND endpoint <> '' "
+                                      "ORDER BY id"),
+                       {entityType, id},
+                       [&rows](const SqlValue* values) { rows.append(sqlToInteger(values[0])); });
+    return rows;
+}
+
 TodayOrderStats statsOf(int orders, double sales) {
     TodayOrderStats stats;
     stats.orderCount = orders;
@@ -292,40 +309,21 @@ QList<OrderListRow> OrderRepository::selectRows(Session& s, const OrderFilter& f
     for (const Order& order : orders)
         ids << order.id;
     const QHash<QString, OrderCardFigures> figures = cardFigures(s, ids);
-    // The rows not synced are the few a refusal can have come to.
-    QStringList unsynced;
-    for (const Order& order : orders)
-        if (!order.synced)
-            unsynced << order.id;
-    const QSet<QString> refused =
-        unsynced.isEmpty()
-            ? QSet<QString>()
-            : refusedIn(s, QStringLiteral("id IN (SELECT value FROM json_each(?))"),
-                        {QString::fromUtf8(
-                            JsonValue(JsonArray(unsynced.cbegin(), unsynced.cend())).serialize())});
     QList<OrderListRow> rows;
     rows.reserve(orders.size());
     for (const Order& order : orders)
-        rows.append({order, figures.value(order.id), refused.contains(order.id)});
+        rows.append({order, figures.value(order.id), order.refusal.has_value()});
     return rows;
 }
 
 QString OrderRepository::notRefused(const QString& prefix) {
-    return QStringLiteral("NOT (COALESCE(%1server_id, '') = '' AND (%1id IN (%2) OR %1id IN (%3)))")
-        .arg(prefix, SyncQueueDao::givenUpCreationsOf(orderEntity),
-             SyncQueueDao::givenUpCreationsOf(refundEntity));
-}
-
-QSet<QString> OrderRepository::refusedIn(Session& s, const QString& where, const SqlArgs& args) {
-    QSet<QString> ids;
-    s.customSelectEach(
-        QStringLiteral("SELECT id FROM orders WHERE (%1) AND NOT %2").arg(where, notRefused()),
-        args, [&ids](const SqlValue* values) { ids.insert(sqlToText(values[0])); });
-    return ids;
+    return QStringLiteral("%1refusal IS NULL").arg(prefix);
 }
 
 bool OrderRepository::isRefusedIn(Session& s, const QString& id) {
-    return !refusedIn(s, QStringLiteral("id = ?"), {id}).isEmpty();
+    return sqlToInteger(s.scalar(
+               QStringLiteral("SELECT COUNT(*) FROM orders WHERE id = ? AND refusal IS NOT NULL"),
+               {id})) > 0;
 }
 
 QCoro::Task<QList<OrderListRow>> OrderRepository::getRows(OrderFilter filter, RowKeyRange range,
@@ -456,9 +454,10 @@ QCoro::Task<std::optional<OrderWithItems>> OrderRepository::getOrderWithItems(QS
             if (const auto stored =
                     SyncQueueDao::failureOf(s, refund ? refundEntity : orderEntity, id))
                 failure = SyncErrorClassifier::reasonOf(*stored);
-            refused = isRefusedIn(s, id);
+            refused = order->refusal.has_value();
         }
-        return OrderWithItems{*order, itemsOf(s, id), failure, refused};
+        const bool retryable = !refused && !failedChangesOf(s, orderEntityOf(*order), id).isEmpty();
+        return OrderWithItems{*order, itemsOf(s, id), failure, refused, retryable};
     });
 }
 
@@ -512,6 +511,17 @@ QCoro::Task<void> OrderRepository::updateStatus(QString id, OrderStatus value) {
     });
 }
 
+QCoro::Task<void> OrderRepository::retrySend(QString id) {
+    return m_db.transaction([id](Session& s) {
+        const auto order =
+            s.selectSingle(Order::table(), {.where = QStringLiteral("id = ?"), .args = {id}});
+        if (!order)
+            throw NotFoundError(QStringLiteral("Order not found: %1").arg(id));
+        for (const qint64 row : failedChangesOf(s, orderEntityOf(*order), id))
+            SyncQueueDao::retryOne(s, row);
+    });
+}
+
 QCoro::Task<void> OrderRepository::deleteRefused(QString id) {
     return m_db.transaction([id](Session& s) {
         const auto order =
@@ -538,22 +548,25 @@ QCoro::Task<void> OrderRepository::deleteRefused(QString id) {
                                                      "sales_returns WHERE order_id = ?2)"),
                                       {refundCustomerPrefix + id, id})) != 0)
                 throw OrderRefusedError(texts.takeBacksFirst);
-            // Put back when its refusal came, unless it was cancelled before.
-            if (statusOf(*order) != OrderStatus::cancelled)
-                stockMoves::putBackSale(s, id, now);
-            // Its receipt voucher names it, and never reaches the server either.
+            // Its stock was put back when its refusal came. Its receipt
+            // voucher names it and never reached the server either: it goes
+            // whole, whatever its status here, or the sale stays.
             const QString named = QStringLiteral(
                 "SELECT entity_id FROM %1 WHERE entity_type = 'voucher' AND operation = 'create' "
                 "AND json_valid(payload) AND json_extract(payload, '$.order_id') = ?1");
-            for (const ResultRow& voucher : s.customSelect(
-                     named.arg(QStringLiteral("sync_queue")) + QStringLiteral(" UNION ") +
-                         named.arg(QStringLiteral("sync_archive")),
-                     {id})) {
+            const QList<ResultRow> vouchers =
+                s.customSelect(named.arg(QStringLiteral("sync_queue")) + QStringLiteral(" UNION ") +
+                                   named.arg(QStringLiteral("sync_archive")),
+                               {id});
+            for (const ResultRow& voucher : vouchers)
+                if (SyncQueueDao::hasInFlight(s, QStringLiteral("voucher"),
+                                              voucher.text(QStringLiteral("entity_id"))))
+                    throw BeingSyncedError("the sale's receipt voucher is being sent");
+            for (const ResultRow& voucher : vouchers) {
                 const QString voucherId = voucher.text(QStringLiteral("entity_id"));
                 SyncQueueDao::removeUnsent(s, QStringLiteral("voucher"), voucherId);
                 s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {voucherId});
-                s.remove(Voucher::table(), QStringLiteral("id = ? AND status = 'draft'"),
-                         {voucherId});
+                s.remove(Voucher::table(), QStringLiteral("id = ?"), {voucherId});
             }
             // The notice of a receipt voucher it could not make.
             SyncQueueDao::removeUnsent(s, QStringLiteral("voucher"), id);

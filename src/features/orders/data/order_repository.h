@@ -53,6 +53,8 @@ struct OrderWithItems {
     // The server did not accept it (OrderRepository::isRefusedIn): it can
     // only be deleted.
     bool refused = false;
+    // Not refused, and a change of it failed: retrySend sends it again.
+    bool retryable = false;
 };
 
 // What an order's card shows of its lines.
@@ -153,14 +155,11 @@ public:
     // an order the server did not accept.
     QCoro::Task<void> updateStatus(QString id, OrderStatus status);
 
-    // Whether the sale or refund never reaches the server: it has no server
-    // id, and its creation failed for good (listed among the failed changes,
-    // or archived by the shop). Such a sale stands cancelled, its stock put
-    // back (push_effects::settleGivenUp); such a refund takes nothing back
-    // of its sale.
+    // Whether the server refused the sale's or refund's creation: it carries
+    // the refusal the push wrote (Order::refusal). Such a sale counts in no
+    // figure, its stock put back (push_effects::settleGivenUp); such a refund
+    // takes nothing back of its sale.
     static bool isRefusedIn(Session& session, const QString& id);
-    // Of the orders rows `where` selects (with `args`), those isRefusedIn.
-    static QSet<QString> refusedIn(Session& session, const QString& where, const SqlArgs& args);
     // The condition on `orders` (their columns after `prefix`, "o." for
     // instance) that leaves out the rows isRefusedIn, in SQL.
     static QString notRefused(const QString& prefix = {});
@@ -172,6 +171,9 @@ public:
     // OrderRefusedError, with nothing changed, for any other order, and for
     // a sale with refunds or returns still on this till.
     QCoro::Task<void> deleteRefused(QString id);
+    // Sends the failed changes of the sale or refund again, with what
+    // failed with them (SyncQueueDao::retryOne).
+    QCoro::Task<void> retrySend(QString id);
 
 private:
     AppDatabase& m_db;

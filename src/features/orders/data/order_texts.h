@@ -80,6 +80,11 @@ struct OrderTexts {
     QString errorLine;
     // %1 why the server does not hold a sale or a refund (its refusal).
     QString notAccepted;
+    // %1 why a sale or refund the server may hold did not go: it stands
+    // here, and a retry sends it again (asked, done).
+    QString notSent;
+    QString retrySend;
+    QString sendRetried;
     // A sale or refund the server did not accept: its mark on its card, its
     // deletion (asked, done) and the changes refused for it.
     QString notAcceptedMark;

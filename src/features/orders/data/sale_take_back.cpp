@@ -2,7 +2,6 @@
 
 #include "core/db/app_database.h"
 #include "core/l10n/language_texts.h"
-#include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/stock_units.h"
 
@@ -35,9 +34,8 @@ QString goodsKey(const QString& productId, const std::optional<QString>& variant
 }
 
 QString countedRefunds(const QString& customerValue) {
-    return QStringLiteral("SELECT id FROM orders WHERE customer_id = %1 AND NOT "
-                          "(COALESCE(server_id, '') = '' AND id IN (%2))")
-        .arg(customerValue, SyncQueueDao::givenUpCreationsOf(QStringLiteral("refund")));
+    return QStringLiteral("SELECT id FROM orders WHERE customer_id = %1 AND refusal IS NULL")
+        .arg(customerValue);
 }
 
 QHash<QString, double> leftOf(Session& s, const QString& orderId,
@@ -74,9 +72,7 @@ QHash<QString, double> leftOf(Session& s, const QString& orderId,
                            "FROM sales_return_items i JOIN sales_returns r "
                            "ON r.id = i.sales_return_id WHERE r.order_id = ?1 "
                            "AND r.status <> 'reversed' AND r.id IS NOT ?2 "
-                           "AND NOT (COALESCE(r.server_id, '') = '' AND r.id IN (%1)) "
-                           "GROUP BY i.product_id, i.variant_id")
-                .arg(SyncQueueDao::givenUpCreationsOf(QStringLiteral("sales_return"))),
+                           "AND r.refusal IS NULL GROUP BY i.product_id, i.variant_id"),
             {orderId, exceptReturnId ? SqlValue(*exceptReturnId) : SqlValue()}),
         -1.0);
     return left;

@@ -19,11 +19,9 @@ OrderListNotifier::OrderListNotifier(OrderRepository& repository, OrderListFilte
             m_rows.reload();
     });
     connect(&db, &Database::tablesChanged, this, [this](const QSet<QString>& tables) {
-        // The queue too: a refund's refusal marks it at once.
+        // A refusal is written on the order: it marks the card at once.
         if (tables.contains(Order::table().actualTableName()) ||
-            tables.contains(OrderItem::table().actualTableName()) ||
-            tables.contains(SyncQueueData::table().actualTableName()) ||
-            tables.contains(SyncArchiveData::table().actualTableName()))
+            tables.contains(OrderItem::table().actualTableName()))
             m_rows.noteWrite();
     });
 }

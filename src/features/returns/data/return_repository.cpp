@@ -314,16 +314,15 @@ void setReturnSynced(Session& s, ReturnKind kind, const QString& id,
     s.update(PurchaseReturn::table(), row, QStringLiteral("id = ?"), {id});
 }
 
-// The ids of the returns of `kind` whose creation never reaches the server,
-// of those `where` selects (with `args`).
+// The ids of the returns of `kind` whose creation the server refused (they
+// carry its refusal), of those `where` selects (with `args`).
 QSet<QString> refusedReturnsIn(Session& s, ReturnKind kind, const QString& where = {},
                                const SqlArgs& args = {}) {
     const ReturnKindInfo& info = infoOf(kind);
     QSet<QString> ids;
     s.customSelectEach(
-        QStringLiteral("SELECT id FROM \"%1\" WHERE COALESCE(server_id, '') = '' AND id IN (%2)%3")
-            .arg(info.table, SyncQueueDao::givenUpCreationsOf(info.entityType),
-                 where.isEmpty() ? QString() : QStringLiteral(" AND ") + where),
+        QStringLiteral("SELECT id FROM \"%1\" WHERE refusal IS NOT NULL%2")
+            .arg(info.table, where.isEmpty() ? QString() : QStringLiteral(" AND ") + where),
         args, [&ids](const SqlValue* values) { ids.insert(sqlToText(values[0])); });
     return ids;
 }
@@ -693,21 +692,17 @@ ReturnRepository::watchPurchaseReturns(std::optional<ReturnStatus> status) {
 std::unique_ptr<Watch<QList<ListedReturn>>>
 ReturnRepository::watchList(ReturnKind kind, std::optional<ReturnStatus> status) {
     const QString table = infoOf(kind).table;
-    return m_db.watch<QList<ListedReturn>>(
-        {table, SyncQueueData::table().actualTableName(),
-         SyncArchiveData::table().actualTableName()},
-        [kind, status](Session& s) {
-            const QSet<QString> refused = refusedReturnsIn(s, kind);
-            QList<ListedReturn> rows;
-            if (kind == ReturnKind::sales)
-                for (const SalesReturn& r : s.select(SalesReturn::table(), returnsQuery(status)))
-                    rows.append(listedReturnOf(r, refused));
-            else
-                for (const PurchaseReturn& r :
-                     s.select(PurchaseReturn::table(), returnsQuery(status)))
-                    rows.append(listedReturnOf(r, refused));
-            return rows;
-        });
+    return m_db.watch<QList<ListedReturn>>({table}, [kind, status](Session& s) {
+        const QSet<QString> refused = refusedReturnsIn(s, kind);
+        QList<ListedReturn> rows;
+        if (kind == ReturnKind::sales)
+            for (const SalesReturn& r : s.select(SalesReturn::table(), returnsQuery(status)))
+                rows.append(listedReturnOf(r, refused));
+        else
+            for (const PurchaseReturn& r : s.select(PurchaseReturn::table(), returnsQuery(status)))
+                rows.append(listedReturnOf(r, refused));
+        return rows;
+    });
 }
 
 std::optional<ReturnStatus> ReturnRepository::statusOf(const SalesReturn& salesReturn) {

@@ -165,8 +165,8 @@ public:
     std::unique_ptr<Watch<QList<PurchaseReturn>>>
     watchPurchaseReturns(std::optional<ReturnStatus> status);
     // The returns of `kind` as the list shows them, under `status` when one
-    // is given, newest return date first, following the database and the
-    // queue (a refusal of one shows at once).
+    // is given, newest return date first, following its table (a refusal,
+    // written on the return, shows at once).
     std::unique_ptr<Watch<QList<ListedReturn>>> watchList(ReturnKind kind,
                                                           std::optional<ReturnStatus> status);
     // The status a stored return holds; none for a text the application does

@@ -163,7 +163,9 @@ void OrderDetailScreen::fillContent() {
     if (m_order->failure) {
         auto* failure = new LNote(QStringLiteral("error"), Hue::red, m_content);
         failure->setObjectName(QStringLiteral("failureNote"));
-        failure->setText(OrderTexts::current().notAccepted.arg(*m_order->failure));
+        const OrderTexts& texts = OrderTexts::current();
+        failure->setText(
+            (m_order->refused ? texts.notAccepted : texts.notSent).arg(*m_order->failure));
         m_contentLayout->addWidget(failure);
     }
     m_contentLayout->addWidget(statusHeaderCard());
@@ -366,6 +368,16 @@ QWidget* OrderDetailScreen::actionBlock() {
         setBusy(isBusy());
         return block;
     }
+    // It did not go and the server may hold it: it stands, and goes again.
+    if (m_order->retryable) {
+        auto* retry = new LButton(texts.retrySend, LButtonVariant::outlined, block);
+        retry->setObjectName(QStringLiteral("retrySendButton"));
+        retry->setIconName(QStringLiteral("refresh"));
+        retry->setFullWidth(true);
+        connect(retry, &QPushButton::clicked, this, &OrderDetailScreen::retrySend);
+        column->addWidget(retry);
+        m_busyButtons.append(retry);
+    }
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     auto* print = new LButton(texts.printReceipt, LButtonVariant::primary, block);
@@ -474,6 +486,17 @@ void OrderDetailScreen::deleteRefused() {
                    .doneMessage = refund ? texts.refundDeleted : texts.saleDeleted,
                    .leavesPage = true},
                   [&repository, id] { return repository.deleteRefused(id); });
+}
+
+void OrderDetailScreen::retrySend() {
+    if (!m_order || !m_order->retryable || isBusy())
+        return;
+    const OrderTexts& texts = OrderTexts::current();
+    OrderRepository& repository = m_services.repository;
+    const QString id = m_id;
+    m_runner->run(
+        {.title = texts.retrySend, .question = QString(), .doneMessage = texts.sendRetried},
+        [&repository, id] { return repository.retrySend(id); });
 }
 
 bool OrderDetailScreen::isBusy() const {

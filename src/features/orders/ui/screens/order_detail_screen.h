@@ -54,6 +54,8 @@ public:
     // Asks, then deletes the sale or refund the server did not accept
     // (OrderRepository::deleteRefused) and leaves the page.
     void deleteRefused();
+    // Sends its failed changes again (OrderRepository::retrySend).
+    void retrySend();
     bool isBusy() const;
     const DocumentLinesModel& lines() const { return *m_lines; }
     // The order's lines as the page shows them: the name over the line's tax
