@@ -24,6 +24,8 @@
 
 #include <QTemporaryDir>
 
+#include <array>
+
 namespace {
 
 const QString password = QStringLiteral("pw-123456");
@@ -135,6 +137,10 @@ private slots:
     void everyRecordOfEveryPage();
     void everyReturnOfASaleReachesTheOtherTill();
     void variantsChangedAtOneTimeArriveWhole();
+    void everyListReadsThePageNumber_data();
+    void everyListReadsThePageNumber();
+    void variantsOfADeletedProductHoldNoPullTime_data();
+    void variantsOfADeletedProductHoldNoPullTime();
 };
 
 // 250 variants changed by one statement on the server share one change
@@ -484,6 +490,120 @@ void TestTenantSimPaging::everyReturnOfASaleReachesTheOtherTill() {
     teas.quantity = 5;
     awaitTask(returnsB.createSalesReturn(std::nullopt, {teas}, {}, {}, "cash",
                                          QDateTime::currentDateTime()));
+}
+
+void TestTenantSimPaging::variantsOfADeletedProductHoldNoPullTime_data() {
+    QTest::addColumn<bool>("heldBoth");
+    QTest::newRow("a new till") << false;
+    QTest::newRow("a till that held the product and its variant") << true;
+}
+
+// A server that deletes a product and leaves its variant listed (the
+// simulator's variant is brought back after the deletion): the variant,
+// changed since the variants' pull time, names a product the deletion feed
+// says is gone. It is set aside and the pull time moves past it, so the
+// next pull does not read it again.
+void TestTenantSimPaging::variantsOfADeletedProductHoldNoPullTime() {
+    QFETCH(bool, heldBoth);
+    const auto made = [&](const QString& path, const QJsonObject& body) {
+        return http->send("POST", path, body).json().value("id").toInteger();
+    };
+    const qint64 product = made("/product/store", {{"name", "Withdrawn"}, {"selling_price", 5}});
+    const qint64 variant =
+        made("/product-variant/store", {{"product_id", product}, {"name", "Large"}});
+    QVERIFY(product > 0 && variant > 0);
+    Device device;
+    startService(device);
+    const auto variantRows = [&] {
+        return count(device.db,
+                     QStringLiteral("SELECT COUNT(*) FROM product_variants v JOIN products p ON "
+                                    "p.id = v.product_id WHERE v.server_id = '%1'")
+                         .arg(variant));
+    };
+    if (heldBoth) {
+        awaitTask(device.service->syncProducts());
+        awaitTask(device.service->syncProductVariants());
+        QCOMPARE(variantRows(), 1);
+    }
+    QCOMPARE(http->send("DELETE", QStringLiteral("/product/%1").arg(product)).status, 200);
+    QString variantChanged;
+    {
+        RawSqlite server(sim().data.filePath("tenant.db"));
+        QVERIFY(server.exec("PRAGMA busy_timeout = 10000"));
+        QVERIFY(server.exec(
+            QStringLiteral("UPDATE records SET deleted = 0 WHERE id = %1").arg(variant)));
+        QVERIFY(
+            server.exec(QStringLiteral("DELETE FROM deletions WHERE entity_id = %1").arg(variant)));
+        variantChanged = server.scalar(
+            QStringLiteral("SELECT updated_at FROM records WHERE id = %1").arg(variant));
+    }
+    QVERIFY(!variantChanged.isEmpty());
+
+    awaitTask(device.service->syncDeletions());
+    awaitTask(device.service->syncProducts());
+    awaitTask(device.service->syncProductVariants());
+    const std::optional<QString> stored = device.preferences.text("sync_ts_product_variants");
+    QVERIFY(stored);
+    QVERIFY2(*stored >= variantChanged, qPrintable(*stored + " " + variantChanged));
+    QCOMPARE(variantRows(), 0);
+}
+
+void TestTenantSimPaging::everyListReadsThePageNumber_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("listKey");
+    const QList<std::array<const char*, 3>> lists{
+        {"/currency/list", "currency", "currencies"},
+        {"/brand/list", "brand", "brands"},
+        {"/unit/list", "unit", "units"},
+        {"/unit/conversions", "unit_conversion", "conversions"},
+        {"/subscriptions/types", "subscription_type", "data"},
+        {"/tax-configurations", "tax_configuration", "data"},
+        {"/cost-centers/list", "cost_center", "data"},
+        {"/category/list", "category", "categories"},
+        {"/contacts", "contact", "contacts"},
+        {"/accounts", "account", "accounts"},
+        {"/product/list", "product", "products"},
+        {"/product-variant/list", "product_variant", "variants"},
+        {"/asset/list", "fixed_asset", "assets"},
+        {"/hr/salary/list", "employee_salary", "salaries"},
+        {"/hr/attendance/list", "attendance", "attendance"},
+        {"/hr/payroll/list", "payroll", "payrolls"},
+        {"/subscriptions", "customer_subscription", "data"},
+        {"/subscriptions/invoices", "subscription_invoice", "data"},
+        {"/order/list", "order", "orders"},
+        {"/purchase/order/list", "purchase_order", "purchase_orders"},
+        {"/stock-take/list", "stock_take", "stock_takes"},
+        {"/purchase/grn/list", "goods_received_note", "data"},
+        {"/sales-return/list", "sales_return", "sales_returns"},
+        {"/purchase-return/list", "purchase_return", "purchase_returns"},
+        {"/vouchers", "voucher", "vouchers"},
+        {"/purchase/invoice/list", "purchase_invoice", "invoices"},
+        {"/purchase/payment/list", "supplier_payment", "payments"},
+    };
+    for (const auto& [path, kind, listKey] : lists)
+        QTest::newRow(path) << QString(path) << QString(kind) << QString(listKey);
+}
+
+// Every list, by page or by change time, answers the page its page number
+// ("offset") asks for: pages 1 to 3 of one record each are the three
+// records of page 1 of three, in that order.
+void TestTenantSimPaging::everyListReadsThePageNumber() {
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    QFETCH(QString, listKey);
+    // A variant names a product the server holds.
+    seed(kind, 3,
+         "'{\"name\":\"Page ' || n || '\",\"product_id\":" +
+             QString::number(firstDemoId("product")) + "}'");
+    const auto idsOf = [&](int limit, int page) {
+        const SimReply reply =
+            http->get(path, {{"limit", QString::number(limit)}, {"offset", QString::number(page)}});
+        return reply.status == 200 ? valuesAt(reply.json().value(listKey), {"id"}) : QStringList();
+    };
+    const QStringList three = idsOf(3, 1);
+    QCOMPARE(three.size(), 3);
+    QCOMPARE(idsOf(1, 1) + idsOf(1, 2) + idsOf(1, 3), three);
 }
 
 LUMORA_TEST_MAIN(TestTenantSimPaging)

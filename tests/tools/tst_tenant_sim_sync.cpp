@@ -471,6 +471,44 @@ private slots:
         QCOMPARE(http->send("DELETE", "/product/delete", {{"id", productId}}).status, 200);
     }
 
+    // A product's variants are deleted with it, each named by the deletion
+    // feed; another product's variant stays.
+    void aProductsVariantsGoWithIt() {
+        const auto made = [&](const QString& path, const QJsonObject& body) {
+            return http->send("POST", path, body).json().value("id").toInteger();
+        };
+        const qint64 gone = made("/product/store", {{"name", "Gone soon"}, {"selling_price", 5}});
+        const qint64 kept = made("/product/store", {{"name", "Kept"}, {"selling_price", 5}});
+        const qint64 large = made("/product-variant/store", {{"product_id", gone}, {"name", "L"}});
+        const qint64 small =
+            made("/product-variant/store", {{"product_id", QString::number(gone)}, {"name", "S"}});
+        const qint64 other = made("/product-variant/store", {{"product_id", kept}, {"name", "L"}});
+        const QString start = http->get("/sync/deletions").json().value("server_time").toString();
+        QCOMPARE(http->send("DELETE", QStringLiteral("/product/%1").arg(gone)).status, 200);
+
+        const QSet<qint64> listed =
+            idsOf(http->get("/product-variant/list", {{"limit", "1000"}, {"updated_since", start}})
+                      .json()
+                      .value("variants")
+                      .toArray());
+        QVERIFY(!listed.contains(large) && !listed.contains(small));
+        QVERIFY(idsOf(http->get("/product-variant/list", {{"limit", "1000"}})
+                          .json()
+                          .value("variants")
+                          .toArray())
+                    .contains(other));
+        QCOMPARE(http->get(QStringLiteral("/product-variant/list/%1").arg(large)).status, 404);
+        QSet<QPair<QString, qint64>> named;
+        for (const QJsonValue& entry :
+             http->get("/sync/deletions", {{"since", start}}).json().value("deletions").toArray())
+            named.insert({entry["entity_type"].toString(), entry["entity_id"].toInteger()});
+        QCOMPARE(named, (QSet<QPair<QString, qint64>>{{"products", gone},
+                                                      {"product_variants", large},
+                                                      {"product_variants", small}}));
+        // The demo's catalogue as it was, for the pulls after this.
+        QCOMPARE(http->send("DELETE", QStringLiteral("/product/%1").arg(kept)).status, 200);
+    }
+
     // Document actions reach the document their path or body names.
     // A generated run gets an item per salary from the month's attendance;
     // its approval names it under "/list", and a payment names one item or,

@@ -189,13 +189,17 @@ ApiAnswer accountTree(const RecordStore& records) {
     return ApiAnswer::json(QJsonObject{{"accounts", nodes(0)}});
 }
 
-// Variants changed since the given time, at most `limit`, with the server's
-// time to ask from next. When the answer is cut at the limit, that time is
-// the change time of the last variant sent, so the next request brings the rest.
+// Variants changed since the given time, oldest change first, the page of
+// them that `limit` and `offset` (the page number) ask for, with the
+// server's time to ask from next. When the answer is cut at the limit, that
+// time is the change time of the last variant sent, so the next request
+// brings the rest.
 ApiAnswer variantList(const ApiRequest& request, const RecordStore& records) {
-    const int limit = std::clamp(request.queryNumber("limit", 200), 1, largestPage);
+    const int limit = pageLimit(request, 200);
+    const int page = std::max(1, request.queryNumber("offset", 1));
     const auto since = changeTimeOf(request.queryValue("updated_since"));
-    const QList<Record> variants = records.changedSince("product_variant", since, limit + 1);
+    const QList<Record> variants =
+        records.changedSince("product_variant", since, limit + 1, qint64(page - 1) * limit);
     const bool cut = variants.size() > limit;
     const QList<Record> sent = cut ? variants.mid(0, limit) : variants;
     const QString serverTime = cut ? sent.last().updatedAt : records.lastChangeTime();

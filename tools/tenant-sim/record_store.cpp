@@ -205,13 +205,15 @@ RecordStore::Page RecordStore::page(const QString& kind, const std::optional<QSt
 }
 
 QList<Record> RecordStore::changedSince(const QString& kind, const std::optional<QString>& since,
-                                        int limit) const {
+                                        int limit, qint64 offset) const {
     SQLite::Statement query(m_db, std::string(columns) + "WHERE kind = ?1 AND deleted = 0 AND "
                                                          "(?2 IS NULL OR updated_at > ?2) "
-                                                         "ORDER BY updated_at, id LIMIT ?3");
+                                                         "ORDER BY updated_at, id LIMIT ?3 "
+                                                         "OFFSET ?4");
     query.bind(1, utf8(kind));
     bindSince(query, 2, since);
     query.bind(3, limit);
+    query.bind(4, static_cast<int64_t>(offset));
     QList<Record> records;
     while (query.executeStep())
         records.append(recordOf(query));

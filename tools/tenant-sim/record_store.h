@@ -78,9 +78,10 @@ public:
     };
     Page page(const QString& kind, const std::optional<QString>& since, int limit,
               int offset) const;
-    // Live records changed after `since`, oldest change first, at most `limit`.
-    QList<Record> changedSince(const QString& kind, const std::optional<QString>& since,
-                               int limit) const;
+    // Live records changed after `since`, oldest change first, at most
+    // `limit` from row `offset`.
+    QList<Record> changedSince(const QString& kind, const std::optional<QString>& since, int limit,
+                               qint64 offset = 0) const;
     // The last change time of every kind that has records, deleted ones included.
     QList<QPair<QString, QString>> kindChangeTimes() const;
     QList<Deletion> deletionsSince(const std::optional<QString>& since) const;

@@ -830,6 +830,11 @@ WriteAnswer remove(RecordStore& store, const WriteTarget& target) {
     const bool removed = store.remove(target.kind, *target.id, deletionTypeOf(target.kind));
     if (removed && target.kind == QLatin1String("voucher"))
         settleContactBalance(store, contactOfVoucher(before->data));
+    // A product's variants go with it, each named by the deletion feed.
+    if (removed && target.kind == QLatin1String("product"))
+        for (const Record& variant : store.all("product_variant"))
+            if (wholeNumber(variant.data.value("product_id")) == *target.id)
+                store.remove(variant.kind, variant.id, deletionTypeOf(variant.kind));
     return {200, QJsonObject{{"success", true},
                              {"id", *target.id},
                              {"message", removed ? "Deleted" : "Already deleted"}}};

@@ -746,6 +746,13 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
     // and the next pull asks again.
     bool stockHeldBack = false;
     bool parentMissing = false;
+    // The server ids of the products of variants skipped, and of one product
+    // a written variant named: once the pages are in, the server is asked
+    // which of the first it no longer holds. A variant of a product the
+    // server deleted is set aside and holds no pull time: no later pull
+    // would bring its product.
+    QSet<QString> missingParents;
+    std::optional<QString> heldParent;
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/product-variant/list"),
@@ -777,7 +784,11 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
                             const VariantWrite written =
                                 upsertVariant(s, item, localOnly, protectedIds, now);
                             stockHeldBack |= written == VariantWrite::stockHeldBack;
-                            parentMissing |= written == VariantWrite::parentMissing;
+                            const QString parent = textForm(item[QStringLiteral("product_id")]);
+                            if (written == VariantWrite::parentMissing)
+                                missingParents.insert(parent);
+                            else if (!heldParent && !parent.isEmpty())
+                                heldParent = parent;
                         });
                 }
                 written = true;
@@ -785,6 +796,19 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
         .finish = [&]() -> QCoro::Task<void> {
             if (!written)
                 co_return;
+            if (!missingParents.isEmpty()) {
+                auto asking =
+                    deletedOnServer(QStringLiteral("products"), QStringLiteral("/product/list"),
+                                    missingParents, heldParent);
+                const QSet<QString> deleted = co_await std::move(asking);
+                if (!deleted.isEmpty())
+                    qCDebug(lcSync).noquote()
+                        << QStringLiteral("DataSync: variants of %1 products the server deleted "
+                                          "set aside")
+                               .arg(deleted.size());
+                missingParents -= deleted;
+            }
+            parentMissing = !missingParents.isEmpty();
             const int removed = co_await m_db.run(removeVariantDuplicates);
             if (removed > 0)
                 qCDebug(lcSync).noquote()

@@ -455,8 +455,18 @@ private:
     QCoro::Task<QSet<QString>> missingOnServer(QString deletionType, QString listPath,
                                                QSet<QString> candidates,
                                                std::optional<QString> held);
+    // How far before a position the deletion feed is asked, by the check
+    // after a list's last page and by syncDeletions: a deletion stamped in
+    // the position's own tick (a server of whole seconds whose `since` is
+    // exclusive), or stamped a moment before its transaction ended, is
+    // named too. The check counts only deletions first seen during its
+    // reading; syncDeletions passes over those its last pass named.
+    static constexpr std::chrono::seconds feedCheckMargin{5};
     std::optional<QString> m_deletionFeedPosition;
     bool m_deletionFeedAbsent = false;
+    // The deletions the last syncDeletions named (type and id), applied or
+    // passed over as named before.
+    QSet<QPair<QString, QString>> m_deletionsLastPass;
     // Every deletion the feed has named (type and id), numbered as first
     // seen: a reading counts as moved only by one first seen after it began,
     // so that a server that sends its whole feed whatever `since` says does

@@ -13,13 +13,6 @@ using namespace PayloadReaders;
 
 namespace {
 
-// How far before its position the deletion feed is asked once the pages
-// are read: a deletion stamped in the position's own tick (a server of
-// whole seconds whose `since` is exclusive), or stamped a moment before
-// its transaction ended, is named too. What the feed named before counts
-// for nothing.
-constexpr std::chrono::seconds feedCheckMargin{5};
-
 // Taken off the till's clock where the server tells no time: a till whose
 // clock or zone is wrong by less than that misses nothing.
 constexpr std::chrono::hours tillClockMargin{24};
@@ -32,6 +25,34 @@ quint64 mixed(size_t key) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
+
+// The ids of one reading of a list no deletion feed checks, each as a mixed
+// 64-bit hash (of its text when it has no usable id), sorted once the
+// reading ends: 8 bytes a record, and a collision only makes a later reading
+// look as if it held a record it did not.
+struct ReadingIds {
+    std::vector<quint64> keys;
+    void add(const ListReading& reading, const std::function<QString(const JsonValue&)>& idOf) {
+        if (reading.items)
+            for (const JsonValue& item : *reading.items) {
+                const QString id = idOf ? idOf(item) : serverId(item);
+                keys.push_back(id.isEmpty() ? textKey(item.serialize()) : mixed(qHash(id)));
+            }
+        for (const QByteArray& text : reading.skipped)
+            keys.push_back(textKey(text));
+    }
+    void settle() {
+        std::ranges::sort(keys);
+        keys.erase(std::ranges::unique(keys).begin(), keys.end());
+    }
+    // Whether every id of `earlier` is one of these.
+    bool holdsAllOf(const ReadingIds& earlier) const {
+        return std::ranges::includes(keys, earlier.keys);
+    }
+    static quint64 textKey(const QByteArray& text) {
+        return mixed(qHash(QByteArrayView("\x01skipped:")) ^ qHash(text));
+    }
+};
 
 // One of `ids`, the least; nothing when there is none.
 std::optional<QString> anyOf(const QSet<QString>& ids) {
@@ -61,8 +82,24 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
     // The server's time before page 1 of the first reading: what changes
     // from then on is asked for again by the next pull.
     std::optional<QString> startedAt;
-    // The ids of the reading before, for a reading the feed did not check.
-    std::optional<std::pair<qsizetype, quint64>> idsBefore;
+    // Without the feed's check the count cannot see a deletion paired with a
+    // creation: the record that slid onto a page already read is on none.
+    // Such a reading holds the deleted record, which no later reading holds:
+    // a reading (counted whole) whose every id a later one still holds lost
+    // none, and a list that only grows (a sale made during every reading)
+    // is proven by the next reading (which then holds all it held, for the
+    // removal too). The ids of the reading under way, and of the last one
+    // counted whole that waits for that proof.
+    auto current = std::make_shared<ReadingIds>();
+    std::optional<ReadingIds> unprovenBefore;
+    if (!pull.cursor) {
+        pull.items = [items = std::move(pull.items), idOf = pull.serverIdOf,
+                      current](const JsonValue& body) {
+            ListReading reading = items(body);
+            current->add(reading, idOf);
+            return reading;
+        };
+    }
     for (int attempt = 1;; ++attempt) {
         lastCursor.reset();
         if (pull.failureText) {
@@ -82,24 +119,24 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
         if (!result.complete)
             co_return result;
         const bool counted = !result.total || result.distinct >= *result.total;
-        // Without the feed's check the count cannot see a deletion paired
-        // with a creation: a reading of more than one page is whole only
-        // when the reading before it held the same ids (a single page is
-        // one answer, taken at once).
+        const bool sound = !result.shrank && counted && !result.deletedWhileRead;
+        // A single page is one answer, taken at once: it needs no proof.
         bool unproven = false;
         if (!pull.cursor && !result.checked && !result.oneAnswer) {
-            const std::pair ids(result.distinct, result.idDigest);
-            unproven = idsBefore != ids;
-            idsBefore = ids;
+            current->settle();
+            unproven = !unprovenBefore || !current->holdsAllOf(*unprovenBefore);
+            if (sound && unproven)
+                unprovenBefore = std::move(*current);
         }
-        if (!result.shrank && counted && !result.deletedWhileRead && !unproven)
+        current->keys.clear();
+        if (sound && !unproven)
             break;
         const QString missed =
             result.shrank || result.deletedWhileRead
                 ? QStringLiteral("records deleted while it was read")
             : !counted ? QStringLiteral("%1 of %2 records").arg(result.distinct).arg(*result.total)
-                       : QStringLiteral("no deletion feed checks it, and no reading before it "
-                                        "held the same records");
+                       : QStringLiteral("no deletion feed checks it, and no later reading "
+                                        "held every record of one before it");
         if (attempt >= wholeReadAttempts) {
             qCWarning(lcSync).noquote() << "DataSync: " + pull.kind + " could not be read whole (" +
                                                missed + " after " + QString::number(attempt) +

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <limits>
 
 namespace server_time {
 
@@ -104,6 +105,21 @@ std::optional<Number> readNumber(const QString& time) {
     return read;
 }
 
+// The units a number of the server's clock counts in a second, told by
+// its size: a time since 1970 in seconds stays below 10^11 (the year 5138),
+// one in milliseconds between 10^11 (1973) and 10^14, in microseconds
+// between 10^14 and 10^17, in nanoseconds from 10^17 on. A small count
+// (a position that is no time) is taken as seconds.
+qint64 unitsPerSecond(qint64 whole) {
+    if (whole < 100'000'000'000LL)
+        return 1;
+    if (whole < 100'000'000'000'000LL)
+        return 1'000;
+    if (whole < 100'000'000'000'000'000LL)
+        return 1'000'000;
+    return 1'000'000'000;
+}
+
 } // namespace
 
 std::optional<QString> earlier(const QString& time, std::chrono::seconds by) {
@@ -116,7 +132,10 @@ std::optional<QString> earlier(const QString& time, std::chrono::seconds by) {
         const qint64 whole = number->digits.left(number->point).toLongLong(&read);
         if (!read)
             return std::nullopt;
-        const QString units = QString::number(std::max<qint64>(0, whole - by.count()));
+        const qint64 perSecond = unitsPerSecond(whole);
+        if (by.count() > std::numeric_limits<qint64>::max() / perSecond)
+            return std::nullopt;
+        const QString units = QString::number(std::max<qint64>(0, whole - by.count() * perSecond));
         number->digits = units + number->digits.mid(number->point);
         number->point = units.size();
         return number->written();

@@ -12,8 +12,10 @@ namespace server_time {
 // `time` moved `by` earlier and written the way the server wrote it: an ISO
 // 8601 date and time ("T" or a space between them, any number of fraction
 // digits, "Z", an offset or no zone; only the date and the whole seconds
-// move, in the zone as written) or a number (moved by as many of its own
-// units, never below 0). None for a time in another form.
+// move, in the zone as written) or a number of seconds, milliseconds,
+// microseconds or nanoseconds since 1970, told apart by its size (moved by
+// the same length of time in its own unit, never below 0; a small number
+// counts as seconds). None for a time in another form.
 std::optional<QString> earlier(const QString& time, std::chrono::seconds by);
 
 // `time` one unit of its last digit earlier, written the way the server

@@ -2,6 +2,7 @@
 
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/server_time.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -104,24 +105,36 @@ QCoro::Task<bool> DataSyncService::pullTakeBacksOf(QString saleServerId,
 QCoro::Task<void> DataSyncService::syncDeletions() {
     const QString timeKey = QStringLiteral("deletions");
     try {
-        auto reading = readDeletionFeed(m_timestamps.get(timeKey));
+        // Asked from a little before the stored position, as the lists'
+        // check asks (a position of a form that cannot be moved, as it is):
+        // the deletions the last pass named come again and are passed over.
+        std::optional<QString> since = m_timestamps.get(timeKey);
+        if (since)
+            since = server_time::earlier(*since, feedCheckMargin).value_or(*since);
+        auto reading = readDeletionFeed(since);
         const std::optional<DeletionFeed> feed = co_await std::move(reading);
         if (!feed)
             co_return;
-        if (!feed->entries.isEmpty()) {
+        QList<QPair<QString, QString>> fresh;
+        for (const QPair<QString, QString>& entry : feed->entries)
+            if (!m_deletionsLastPass.contains(entry))
+                fresh.append(entry);
+        if (!fresh.isEmpty()) {
             co_await m_db.transaction([&](Session& s) {
-                for (const auto& [type, id] : feed->entries)
+                for (const auto& [type, id] : std::as_const(fresh))
                     deleteLocalByServerId(s, type, id);
             });
         }
+        m_deletionsLastPass =
+            QSet<QPair<QString, QString>>(feed->entries.cbegin(), feed->entries.cend());
         if (feed->serverTime) {
             m_timestamps.touch(timeKey, *feed->serverTime);
             m_deletionFeedPosition = feed->serverTime;
         }
-        if (!feed->entries.isEmpty())
+        if (!fresh.isEmpty())
             qCDebug(lcSync).noquote()
                 << QStringLiteral("DataSyncService: processed %1 server deletions")
-                       .arg(feed->entries.size());
+                       .arg(fresh.size());
     } catch (const std::exception& error) {
         qCDebug(lcSync).noquote() << "DataSyncService: deletion sync failed: " +
                                          QString::fromUtf8(error.what());

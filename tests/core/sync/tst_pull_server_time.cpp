@@ -14,6 +14,7 @@
 #include "support/test_main.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 namespace {
 
@@ -122,6 +123,38 @@ FakeResponse wholeSecondFeed(const MovingList& list, const QString& since) {
                                               {"server_time", serverSecond}});
 }
 
+// How a server writes its clock: ISO text, or a number of seconds,
+// milliseconds or microseconds since 1970.
+enum class ClockForm { iso, seconds, milliseconds, microseconds };
+
+QString written(qint64 msecs, ClockForm form) {
+    switch (form) {
+    case ClockForm::iso:
+        return isoOf(QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc()));
+    case ClockForm::seconds:
+        return QString::number(msecs / 1000);
+    case ClockForm::milliseconds:
+        return QString::number(msecs);
+    case ClockForm::microseconds:
+        return QString::number(msecs * 1000);
+    }
+    return {};
+}
+
+qint64 msecsOf(const QString& text, ClockForm form) {
+    switch (form) {
+    case ClockForm::iso:
+        return timeOf(text).toMSecsSinceEpoch();
+    case ClockForm::seconds:
+        return text.toLongLong() * 1000;
+    case ClockForm::milliseconds:
+        return text.toLongLong();
+    case ClockForm::microseconds:
+        return text.toLongLong() / 1000;
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestPullServerTime : public QObject {
@@ -131,10 +164,14 @@ private slots:
     void recordsMadeAfterAPullArriveWhateverTheTillsClock();
     void aDeletionInThePositionsOwnSecondIsSeen_data();
     void aDeletionInThePositionsOwnSecondIsSeen();
+    void aDeletionStampedBeforeThePositionIsSeen_data();
+    void aDeletionStampedBeforeThePositionIsSeen();
     void aFeedAnswerThatIsNoFeedFailsTheReading_data();
     void aFeedAnswerThatIsNoFeedFailsTheReading();
     void aListWithoutAFeedIsReadUntilTwoReadingsAgree_data();
     void aListWithoutAFeedIsReadUntilTwoReadingsAgree();
+    void aListThatOnlyGrowsIsProvenByTheNextReading_data();
+    void aListThatOnlyGrowsIsProvenByTheNextReading();
     void aReadingEndedBeforeItsCheckLeavesThePosition_data();
     void aReadingEndedBeforeItsCheckLeavesThePosition();
     void serverTimesMoveInTheirOwnForm_data();
@@ -237,6 +274,41 @@ void TestPullServerTime::aDeletionInThePositionsOwnSecondIsSeen() {
     QCOMPARE(f.preferences.text("sync_ts_" + kind.timeKey), std::optional(serverSecond));
 }
 
+void TestPullServerTime::aDeletionStampedBeforeThePositionIsSeen_data() {
+    QTest::addColumn<int>("form");
+    QTest::newRow("ISO text") << int(ClockForm::iso);
+    QTest::newRow("seconds since 1970") << int(ClockForm::seconds);
+    QTest::newRow("milliseconds since 1970") << int(ClockForm::milliseconds);
+    QTest::newRow("microseconds since 1970") << int(ClockForm::microseconds);
+}
+
+// A feed whose clock stands at its position while a deletion, stamped a
+// second before that position (when its transaction began), is committed
+// between pages, with a creation at the end: the check after the last
+// page names it whatever unit the server writes its clock in, and the list
+// is read again, so the record that slid onto page 1 arrives.
+void TestPullServerTime::aDeletionStampedBeforeThePositionIsSeen() {
+    QFETCH(int, form);
+    const auto clock = ClockForm(form);
+    const Kind& kind = kindNamed("products");
+    SyncTestFixture f;
+    auto list = movingList(kind, "deleted and created last");
+    const qint64 position = timeOf(serverSecond).toMSecsSinceEpoch();
+    f.preferences.setText("sync_ts_products", written(position - 3'600'000, clock));
+    f.serve(kind.path, movingPagesOf(kind.listKey, list));
+    f.serve("/sync/deletions", [list, clock, position](const RecordedRequest& request) {
+        const QString since = request.query.queryItemValue("since");
+        const bool named =
+            list->changed && (since.isEmpty() || position - 1000 > msecsOf(since, clock));
+        return FakeResponse::json(200,
+                                  JsonObject{{"deletions", named ? list->deletions : JsonArray()},
+                                             {"server_time", written(position, clock)}});
+    });
+    QVERIFY(!pullFailed(*f.service, &DataSyncService::syncProducts));
+    checkEveryRecordOnce(f.db, *list, kind.table);
+    QCOMPARE(f.preferences.text("sync_ts_products"), std::optional(written(position, clock)));
+}
+
 void TestPullServerTime::aFeedAnswerThatIsNoFeedFailsTheReading_data() {
     QTest::addColumn<FakeResponse>("answer");
     QTest::addColumn<bool>("atCheck");
@@ -317,6 +389,47 @@ void TestPullServerTime::aListWithoutAFeedIsReadUntilTwoReadingsAgree() {
     }
 }
 
+void TestPullServerTime::aListThatOnlyGrowsIsProvenByTheNextReading_data() {
+    QTest::addColumn<QString>("pull");
+    QTest::addColumn<bool>("first");
+    for (const char* pull : {"vouchers", "orders"})
+        for (const bool first : {true, false})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(pull, first ? "first pull" : "delta")))
+                << QString(pull) << first;
+}
+
+// A busy till without a deletion feed: a sale is made on the server while
+// every reading is under way, so no two readings hold the same records.
+// Every record of the first reading is still in the second, so nothing the
+// first held was deleted and nothing slid past it: two readings prove the
+// list whole, and the pull time is stored.
+void TestPullServerTime::aListThatOnlyGrowsIsProvenByTheNextReading() {
+    QFETCH(QString, pull);
+    QFETCH(bool, first);
+    const Kind& kind = kindNamed(pull);
+    SyncTestFixture f;
+    auto list = movingList(kind, "created last");
+    const QString before = "2020-01-01T00:00:00.000Z";
+    if (!first)
+        f.preferences.setText("sync_ts_" + kind.timeKey, before);
+    const FakeHandler pages = movingPagesOf(kind.listKey, list);
+    f.serve(kind.path, [list, pages](const RecordedRequest& request) {
+        // Page 2 of every reading comes after a sale.
+        if (request.query.queryItemValue("offset") == "1")
+            list->changed = false;
+        return pages(request);
+    });
+    f.serve("/sync/deletions", FakeResponse::json(404, JsonObject{{"message", "No feed"}}));
+    LogCapture log;
+    QVERIFY(!pullFailed(*f.service, pullNamed(pull)));
+    QVERIFY2(!log.text().contains("could not be read whole"), qPrintable(log.text()));
+    QCOMPARE(f.requestsTo(kind.path).size(), 6);
+    // The sale of the second reading is last on its last page.
+    checkEveryRecordOnce(f.db, *list, kind.table);
+    const std::optional<QString> stored = f.preferences.text("sync_ts_" + kind.timeKey);
+    QVERIFY(stored && *stored != before);
+}
+
 void TestPullServerTime::aReadingEndedBeforeItsCheckLeavesThePosition_data() {
     QTest::addColumn<bool>("refused");
     QTest::newRow("an empty since is now") << false;
@@ -364,8 +477,22 @@ void TestPullServerTime::serverTimesMoveInTheirOwnForm_data() {
                                       << "2026-03-01 09:59:55";
     QTest::newRow("nine digits, short offset") << "2026-03-01T10:00:00.123456789-0500"
                                                << "2026-03-01T09:59:55.123456789-0500";
-    QTest::newRow("a number") << "1772359200"
-                              << "1772359195";
+    QTest::newRow("seconds since 1970") << "1772359200"
+                                        << "1772359195";
+    QTest::newRow("seconds since 1970, a fraction") << "1772359200.250"
+                                                    << "1772359195.250";
+    QTest::newRow("milliseconds since 1970") << "1772359200250"
+                                             << "1772359195250";
+    QTest::newRow("microseconds since 1970") << "1772359200250000"
+                                             << "1772359195250000";
+    QTest::newRow("nanoseconds since 1970") << "1772359200250000000"
+                                            << "1772359195250000000";
+    QTest::newRow("milliseconds, an exponent") << "1.7723592e12"
+                                               << "1772359195000";
+    QTest::newRow("the last seconds") << "99999999999"
+                                      << "99999999994";
+    QTest::newRow("the first milliseconds") << "100000000000"
+                                            << "99999995000";
     QTest::newRow("a small number") << "3"
                                     << "0";
     QTest::newRow("another form") << "yesterday"
@@ -373,7 +500,8 @@ void TestPullServerTime::serverTimesMoveInTheirOwnForm_data() {
 }
 
 // The check after the last page asks from five seconds before the position,
-// written as the server writes it; a form it cannot read is asked in full.
+// written as the server writes it (a number in the unit its size tells); a
+// form it cannot read is asked in full.
 void TestPullServerTime::serverTimesMoveInTheirOwnForm() {
     QFETCH(QString, time);
     QFETCH(QString, earlier);

@@ -41,6 +41,7 @@ private slots:
     void deletionsThatFailMoveNoTime_data();
     void deletionsThatFailMoveNoTime();
     void emptyDeletionsStoreOnlyTheServerTime();
+    void aDeletionInThePositionsSecondIsApplied();
     void failedEntryLeavesTheOthers();
 };
 
@@ -185,6 +186,45 @@ void TestTargetedPulls::emptyDeletionsStoreOnlyTheServerTime() {
     QVERIFY(!f.preferences.text("sync_ts_deletions"));
     awaitTask(f.service->syncDeletions());
     QCOMPARE(f.preferences.text("sync_ts_deletions"), QString("17"));
+}
+
+// A feed of whole seconds whose `since` is exclusive: a product deleted in
+// the very second the last pass was told, after that pass, is applied by the
+// next; the pass after it names it again and passes over it.
+void TestTargetedPulls::aDeletionInThePositionsSecondIsApplied() {
+    SyncTestFixture f;
+    awaitTask(f.db.run([](Session& s) {
+        for (const char* id : {"41", "42"}) {
+            auto p = ProductsCompanion::insert(QString("p") + id, "P", 1.0);
+            p.serverId = QString(id);
+            s.insert(Product::table(), p);
+        }
+    }));
+    const QDateTime second = QDateTime::fromString("2026-03-01T10:00:00Z", Qt::ISODate);
+    auto deletions = std::make_shared<QList<QPair<QDateTime, qint64>>>();
+    f.serve("/sync/deletions", [deletions, second](const RecordedRequest& request) {
+        const QString since = request.query.queryItemValue("since");
+        JsonArray named;
+        for (const auto& [at, id] : std::as_const(*deletions))
+            if (since.isEmpty() || at > QDateTime::fromString(since, Qt::ISODate))
+                named.append(JsonObject{{"entity_type", "products"}, {"entity_id", id}});
+        return FakeResponse::json(
+            200, JsonObject{{"deletions", named}, {"server_time", second.toString(Qt::ISODate)}});
+    });
+    deletions->append({second.addSecs(-60), 41});
+    awaitTask(f.service->syncDeletions());
+    QCOMPARE(countOf(f.db, f.db.products()), 1);
+
+    deletions->append({second, 42});
+    awaitTask(f.service->syncDeletions());
+    QCOMPARE(countOf(f.db, f.db.products()), 0);
+
+    LogCapture log;
+    awaitTask(f.service->syncDeletions());
+    QVERIFY2(!log.text().contains("server deletions"), qPrintable(log.text()));
+    QCOMPARE(f.requestsTo("/sync/deletions").back().query.queryItemValue("since"),
+             QString("2026-03-01T09:59:55Z"));
+    QCOMPARE(f.preferences.text("sync_ts_deletions"), QString("2026-03-01T10:00:00Z"));
 }
 
 void TestTargetedPulls::failedEntryLeavesTheOthers() {
