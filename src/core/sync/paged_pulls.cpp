@@ -706,13 +706,15 @@ DataSyncService::PageReading::Step DataSyncService::PageReading::take(const Json
 
     // A kind read by change time stores only what this reading had not; a
     // kind read by page stores a record met again, which may have changed.
-    JsonArray store;
+    std::optional<JsonArray> store;
     if (!m_pull.cursor || std::all_of(isNew.cbegin(), isNew.cend(), std::identity())) {
         store = items;
-    } else {
+    } else if (std::any_of(isNew.cbegin(), isNew.cend(), std::identity())) {
+        // (A cut read again may bring nothing this reading had not.)
+        store.emplace();
         for (qsizetype i = 0; i < items.size(); ++i)
             if (isNew[i])
-                store.append(items[i]);
+                store->append(items[i]);
     }
 
     // A page that brings nothing new ends the paging too: the pages are then
@@ -726,7 +728,7 @@ DataSyncService::PageReading::Step DataSyncService::PageReading::take(const Json
         if (!m_guard.mayRequestNextPage(page, m_result.total, elements))
             return Step{.store = std::move(store),
                         .end = ReadingVerdict::notWhole(
-                            QStringLiteral("more pages than its total allows"))};
+                            QStringLiteral("its pages reached the paging bound"))};
         return Step{.store = std::move(store), .ask = pageQuery(page + 1)};
     }
     if (!m_lastCursor && elements < m_limit)
