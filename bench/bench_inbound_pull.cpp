@@ -175,9 +175,12 @@ private:
     double m_startCpu = 0;
 };
 
-// Argument: the number of products.
+// Arguments: the number of products, and whether the server keeps a deletion
+// feed (without one, a reading of more than one page is proven by a second
+// reading that holds the same records).
 void BM_FirstProductPull_Service(benchmark::State& state) {
     const int products = int(state.range(0));
+    const bool feed = state.range(1) != 0;
     qint64 peak = 0;
     qint64 growth = 0;
     double serverMs = 0;
@@ -189,7 +192,11 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
         auto fixture = std::make_unique<SyncTestFixture>(1.0);
         fixture->serve("/product/list", productPages(products));
         // The deletion feed a reading asks before and after its pages.
-        fixture->serveDeletions({});
+        if (feed)
+            fixture->serveDeletions({});
+        else
+            fixture->serve("/sync/deletions",
+                           FakeResponse::json(404, JsonObject{{"message", "Not found"}}));
         auto server = std::make_unique<ServerThread>(fixture->api.server);
         resetPeakResident();
         const qint64 start = residentKb("VmRSS");
@@ -293,16 +300,25 @@ void BM_FirstProductPull_RawSqlite(benchmark::State& state) {
     state.counters["written_MB"] = double(written) / double(state.iterations()) / (1 << 20);
 }
 
+constexpr std::initializer_list<int> productCounts{25'000, 100'000, 200'000, 500'000};
+
 void sizes(benchmark::internal::Benchmark* bench) {
     bench->ArgName("products");
-    for (const int products : {25'000, 100'000, 200'000, 500'000})
+    for (const int products : productCounts)
         bench->Arg(products);
+}
+
+void sizesAndFeeds(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"products", "feed"});
+    for (const int products : productCounts)
+        for (const int feed : {1, 0})
+            bench->Args({products, feed});
 }
 
 } // namespace
 
 BENCHMARK(BM_FirstProductPull_Service)
-    ->Apply(sizes)
+    ->Apply(sizesAndFeeds)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);

@@ -12,13 +12,6 @@ namespace {
 
 constexpr auto pauseBetweenPulls = 800ms;
 
-QString notWholeText(const QStringList& kinds) {
-    return QStringLiteral("%1 could not be read whole: the server's list changed while it was "
-                          "read, or more records share one change time than its pages reach; "
-                          "the next sync asks again")
-        .arg(kinds.join(QStringLiteral(", ")));
-}
-
 // 5, 10 and 20 s for the first, second and third rate limit of a run.
 std::chrono::seconds rateLimitWait(int count) {
     return std::chrono::seconds(5 << (count - 1));
@@ -261,12 +254,17 @@ QCoro::Task<void> DataSyncService::withLog(QString kind, Pull pull) {
     m_notReadWhole.clear();
     try {
         co_await (this->*pull)();
-        // A list that moved under every reading: told as a failed pull.
-        const QStringList notWhole = std::exchange(m_notReadWhole, {});
-        for (const QString& notWholeKind : notWhole)
-            if (!m_runNotReadWhole.contains(notWholeKind))
-                m_runNotReadWhole.append(notWholeKind);
-        reportPull(kind, notWhole.isEmpty() ? std::nullopt : std::optional(notWholeText(notWhole)));
+        // A list not read whole: told as a failed pull, with why.
+        QStringList told;
+        for (const NotWhole& notWhole : std::exchange(m_notReadWhole, {})) {
+            if (!m_runNotReadWhole.contains(notWhole.kind))
+                m_runNotReadWhole.append(notWhole.kind);
+            told.append(notWhole.kind + " could not be read whole (" + notWhole.reason + ")");
+        }
+        if (!told.isEmpty())
+            told.append(QStringLiteral("the next sync asks again"));
+        reportPull(kind,
+                   told.isEmpty() ? std::nullopt : std::optional(told.join(QStringLiteral("; "))));
     } catch (const std::exception& error) {
         reportPull(kind, QString::fromUtf8(error.what()));
         failure = std::current_exception();

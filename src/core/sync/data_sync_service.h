@@ -14,6 +14,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -243,15 +244,23 @@ private:
     //
     // The pull time stored is the server's own clock taken before page 1 of
     // the first reading: the deletion feed's position, else the time of the
-    // Date header of the last answer received before page 1 was asked; where
-    // the server tells no time at all, the till's clock less a day (said in
-    // the log). A kind read by change time stores the last time its pages
-    // told, and that server time only when they told none.
+    // Date header of the last answer received before page 1 was asked, less
+    // a margin (a front's clock may run ahead); where the server tells no
+    // time at all, the till's clock less a day (said in the log). None runs
+    // ahead of what the reading saw of the clock that stamps the records: it
+    // is never later than one tick before the newest change time the
+    // records received told, nor, when no record came, than the stored time
+    // the pull began from. A kind read by change time stores the last time
+    // its pages told, and that server time only when they told none.
     //
-    // Paging stops incomplete on an answer that is not an object, on a
-    // malformed list, on the PagingGuard and on a failed request: what was
-    // written stays, nothing is removed and the pull time stays where it
-    // was, so that the next pull asks for the same changes again.
+    // Every end of a reading is one verdict (ReadingVerdict), told by
+    // tellVerdict. Paging stops not whole on an answer that is not an object
+    // (a proxy's web page), on a malformed list, on the PagingGuard, on a
+    // full page of a kind read by change time that told no time, and on
+    // records of one change time the server's pages cannot be shown to
+    // reach; it fails on a failed request. What was written stays, nothing is
+    // removed and the pull time stays where it was, so that the next pull
+    // asks for the same changes again.
     struct PagedPull {
         // Names the kind in log lines.
         QString kind{};
@@ -277,7 +286,9 @@ private:
         // storing its time. Without it the error leaves the pull.
         std::optional<QString> failureText{};
         // Turns an answer into the body read (a JSON text decoded); nothing
-        // ends the pull incomplete, the hook having said why.
+        // on the first answer ends the pull as a server without the list
+        // (nothing removed, no time stored), on a later one leaves the
+        // reading not whole; the hook says why.
         std::function<std::optional<JsonValue>(const JsonValue& answer)> decode{};
         // The page's items; none or an empty list ends paging as complete,
         // a malformed list (something else where the list belongs) as
@@ -314,11 +325,33 @@ private:
         // that skipped items it will need again says no, and why).
         std::function<bool()> timeMayMove{};
     };
+    // How a reading of a kind's pages ended, told once by tellVerdict: read
+    // whole; not read whole, and why (what was written stays, nothing is
+    // removed, the pull time stays, and the sync log and the run's closing
+    // state name the kind); or failed, on an error (as a failed request).
+    struct ReadingVerdict {
+        enum class Kind { whole, notWhole, failed };
+        Kind kind = Kind::whole;
+        // Why it was not read whole.
+        QString reason{};
+        // The error a failed reading ended on.
+        std::exception_ptr failure{};
+
+        static ReadingVerdict notWhole(QString why) { return {Kind::notWhole, std::move(why)}; }
+        static ReadingVerdict failed(std::exception_ptr error) {
+            return {Kind::failed, {}, std::move(error)};
+        }
+    };
     struct PagedResult {
-        // False when paging stopped incomplete (see PagedPull), or when an
-        // empty first page ended the pull: nothing was removed and no pull
-        // time stored.
+        // False unless the verdict is whole, or when an empty first page
+        // ended the pull: nothing was removed and no pull time stored.
         bool complete = false;
+        ReadingVerdict verdict{};
+        // Whether an empty first page ended the pull (PagedPull::FirstPage).
+        bool endedEmpty = false;
+        // The latest change time ("updated_at") the records received told,
+        // as the server wrote it: the pull time stored never runs ahead of it.
+        std::optional<QString> newestChange{};
         // The pull time read before page 1.
         std::optional<QString> since{};
         // The server's time taken before page 1 (see PagedPull).
@@ -356,6 +389,17 @@ private:
     QCoro::Task<PagedResult> readPages(PagedPull& pull, std::optional<QString> since,
                                        std::optional<QString>& lastCursor,
                                        const QSet<QString>& heldBefore);
+    // What readPages knows between pages, and what each answer makes of it.
+    class PageReading;
+    // Tells a reading's verdict, the one place that does: a reading not
+    // whole is logged and named to the sync log and the run's closing
+    // state; a failed one throws (a guarded kind logs it). Sets `complete`.
+    PagedResult tellVerdict(const PagedPull& pull, PagedResult result);
+    // The pull time to store from `time` (the server's clock before page 1,
+    // or the feed's position): never later than one tick before the newest
+    // change time the records told, nor, when no record came, than `since`.
+    std::optional<QString> boundedPullTime(const QString& time, const PagedResult& result,
+                                           const std::optional<QString>& since) const;
     // How often a kind is read at once when its pages were not whole.
     static constexpr int wholeReadAttempts = 3;
     // The server's time before page 1 of a reading: `position` (the
@@ -407,8 +451,13 @@ private:
     QObject m_lifetime;
     bool m_cancelled = false;
     QList<pulled_figures::Refusal> m_refused;
-    // The kinds that could not be read whole since the last pull was logged.
-    QStringList m_notReadWhole;
+    // The kinds that could not be read whole since the last pull was
+    // logged, each with why.
+    struct NotWhole {
+        QString kind;
+        QString reason;
+    };
+    QList<NotWhole> m_notReadWhole;
     // Those of the full sync under way, which its closing state tells.
     QStringList m_runNotReadWhole;
     Clock m_clock;

@@ -17,6 +17,11 @@ namespace {
 // clock or zone is wrong by less than that misses nothing.
 constexpr std::chrono::hours tillClockMargin{24};
 
+// Taken off the time of a Date header: a front whose clock runs ahead of the
+// server's by less than that misses nothing even where no record tells its
+// change time.
+constexpr std::chrono::minutes dateHeaderMargin{5};
+
 // An id's hash mixed (splitmix64's finaliser) before the ids are summed, so
 // that the sums of two different sets hardly ever meet.
 quint64 mixed(size_t key) {
@@ -102,22 +107,17 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
     }
     for (int attempt = 1;; ++attempt) {
         lastCursor.reset();
-        if (pull.failureText) {
-            try {
-                auto reading = readOnce(pull, since, lastCursor, heldBefore);
-                result = co_await reading;
-            } catch (const HttpFailure& failure) {
-                qCDebug(lcSync).noquote() << *pull.failureText + failure.message();
-                co_return PagedResult{.complete = false, .since = since};
-            }
-        } else {
+        try {
             auto reading = readOnce(pull, since, lastCursor, heldBefore);
             result = co_await reading;
+        } catch (...) {
+            result = PagedResult{.verdict = ReadingVerdict::failed(std::current_exception()),
+                                 .since = since};
         }
         if (!startedAt)
             startedAt = result.serverTimeBefore;
-        if (!result.complete)
-            co_return result;
+        if (result.verdict.kind != ReadingVerdict::Kind::whole || result.endedEmpty)
+            co_return tellVerdict(pull, std::move(result));
         const bool counted = !result.total || result.distinct >= *result.total;
         const bool sound = !result.shrank && counted && !result.deletedWhileRead;
         // A single page is one answer, taken at once: it needs no proof.
@@ -138,12 +138,9 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
                        : QStringLiteral("no deletion feed checks it, and no later reading "
                                         "held every record of one before it");
         if (attempt >= wholeReadAttempts) {
-            qCWarning(lcSync).noquote() << "DataSync: " + pull.kind + " could not be read whole (" +
-                                               missed + " after " + QString::number(attempt) +
-                                               " readings); removal and pull time skipped";
-            m_notReadWhole.append(pull.kind);
-            result.complete = false;
-            co_return result;
+            result.verdict = ReadingVerdict::notWhole(missed + " after " +
+                                                      QString::number(attempt) + " readings");
+            co_return tellVerdict(pull, std::move(result));
         }
         qCDebug(lcSync).noquote() << "DataSync: " + pull.kind +
                                          (result.shrank || !counted || result.deletedWhileRead
@@ -173,27 +170,79 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
             co_await std::move(removing);
         }
     }
+    result = tellVerdict(pull, std::move(result));
     if (!pull.timeKey || (pull.timeMayMove && !pull.timeMayMove()))
         co_return result;
-    if (pull.cursor) {
+    if (pull.cursor && lastCursor) {
+        // The pages' own time.
+        m_timestamps.touch(*pull.timeKey, *lastCursor);
+    } else if (pull.cursor) {
         // Nothing received and no time told: nothing to go on from.
-        if (lastCursor || result.count > 0)
-            m_timestamps.touch(*pull.timeKey, lastCursor ? *lastCursor
-                                              : startedAt->isEmpty()
-                                                  ? serverTimeBefore(std::nullopt, pull.kind)
-                                                  : *startedAt);
-    } else {
-        m_timestamps.touch(*pull.timeKey, startedAt);
+        const std::optional<QString> time =
+            result.count == 0
+                ? std::nullopt
+                : boundedPullTime(startedAt->isEmpty() ? serverTimeBefore(std::nullopt, pull.kind)
+                                                       : *startedAt,
+                                  result, since);
+        if (time)
+            m_timestamps.touch(*pull.timeKey, time);
+    } else if (const std::optional<QString> time = boundedPullTime(*startedAt, result, since)) {
+        m_timestamps.touch(*pull.timeKey, time);
     }
     co_return result;
+}
+
+DataSyncService::PagedResult DataSyncService::tellVerdict(const PagedPull& pull,
+                                                          PagedResult result) {
+    using Kind = ReadingVerdict::Kind;
+    const ReadingVerdict& verdict = result.verdict;
+    result.complete = verdict.kind == Kind::whole && !result.endedEmpty;
+    if (verdict.kind == Kind::notWhole) {
+        qCWarning(lcSync).noquote() << "DataSync: " + pull.kind + " could not be read whole (" +
+                                           verdict.reason + "); removal and pull time skipped";
+        m_notReadWhole.append({pull.kind, verdict.reason});
+    } else if (verdict.kind == Kind::failed) {
+        if (!pull.failureText)
+            std::rethrow_exception(verdict.failure);
+        // A guarded kind logs a failed request and goes on.
+        try {
+            std::rethrow_exception(verdict.failure);
+        } catch (const HttpFailure& error) {
+            qCDebug(lcSync).noquote() << *pull.failureText + error.message();
+        }
+    }
+    return result;
+}
+
+std::optional<QString> DataSyncService::boundedPullTime(const QString& time,
+                                                        const PagedResult& result,
+                                                        const std::optional<QString>& since) const {
+    // What the reading saw of the records' clock: the newest change time the
+    // records told (one tick before it, for a record changed in that same
+    // tick after its page), else, when no record came, where it began.
+    std::optional<QString> seen;
+    if (result.newestChange)
+        seen = server_time::oneTickBefore(*result.newestChange).value_or(*result.newestChange);
+    else if (result.distinct == 0)
+        seen = since;
+    if (!seen)
+        return time.isEmpty() ? std::nullopt : std::optional(time);
+    // A time whose instant cannot be read is not trusted over the records'.
+    const std::optional<QDateTime> told = server_time::instantOf(time);
+    const std::optional<QDateTime> bound = server_time::instantOf(*seen);
+    if (told && bound && *told <= *bound)
+        return time;
+    return seen;
 }
 
 QString DataSyncService::serverTimeBefore(const std::optional<QString>& position,
                                           const QString& kind) {
     if (position)
         return *position;
+    // A Date header may come from a front (a proxy, a cache) whose clock is
+    // not the one that stamps the records.
     if (m_serverDate)
-        return *m_serverDate;
+        return server_time::earlier(*m_serverDate, dateHeaderMargin).value_or(*m_serverDate);
     if (!m_toldTillTime) {
         m_toldTillTime = true;
         qCWarning(lcSync).noquote()
@@ -231,7 +280,8 @@ DataSyncService::readOnce(PagedPull& pull, std::optional<QString> since,
     auto reading = readPages(pull, since, lastCursor, heldBefore);
     PagedResult result = co_await std::move(reading);
     result.serverTimeBefore = startedAt;
-    if (!result.complete || !position || pull.cursor)
+    if (result.verdict.kind != ReadingVerdict::Kind::whole || result.endedEmpty || !position ||
+        pull.cursor)
         co_return result;
     // A position of a form that cannot be moved: the whole feed.
     const std::optional<QString> checkFrom = server_time::earlier(*position, feedCheckMargin);
@@ -390,24 +440,68 @@ QCoro::Task<QSet<QString>> DataSyncService::missingOnServer(QString deletionType
     co_return missing;
 }
 
-QCoro::Task<DataSyncService::PagedResult>
-DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
-                           std::optional<QString>& lastCursor, const QSet<QString>& heldBefore) {
-    // A kind that goes on from a change time asks, the first time from the
-    // stored time as every time after from the time the answer before told,
-    // from one tick before it, so that records sharing that time past a cut
-    // come too; the repeats are dropped. A time it cannot step is not gone on
-    // from: the pages that follow are asked for by number ("offset") from
-    // where the reading stood. So are the pages of records that share the
-    // time told before, however many: the first page of them holds only
-    // repeats, the next brings the rest. A server that ignores the page
-    // number is asked the same page with a larger limit, a few times at
-    // most, and while it sends larger pages; beyond that the reading is not
-    // whole. A page shorter than asked (a server may cap its pages) ends the
-    // reading only once it brings nothing new.
-    int limit = pull.pageSize;
-    const int largestLimit = pull.pageSize * 16;
-    bool serverCapped = false;
+// A kind that goes on from a change time asks, the first time from the
+// stored time as every time after from the time the answer before told, from
+// one tick before it, so that records sharing that time past a cut come too;
+// the repeats are dropped. A time it cannot step is not gone on from: the
+// pages that follow are asked for by number ("offset") from where the reading
+// stood. So are the pages of records that share the time told before, however
+// many: the first page of them holds only repeats, the next brings the rest.
+// A record of such a cut that changes or goes while its pages come moves every
+// later one back a place, and the first of the next page is on none: a cut
+// read by number is read again, before the reading goes past it, until two
+// readings of it hold the same records. A server that ignores the page number
+// is asked the same page with a larger limit, a few times at most, and while
+// it sends larger pages; beyond that, and where its pages hold fewer records
+// than asked so that a page of repeats may be cut among records of one time,
+// the reading is not whole. A page shorter than asked (a server may cap its
+// pages) ends the reading only once it brings nothing new.
+class DataSyncService::PageReading {
+public:
+    // What one answer makes of the reading: the records to store, the page to
+    // ask for next (asked before they are stored, so that the network and the
+    // database work side by side), and the verdict when the reading ends once
+    // they are stored.
+    struct Step {
+        std::optional<JsonArray> store{};
+        std::optional<QueryParameters> ask{};
+        std::optional<ReadingVerdict> end{};
+    };
+
+    PageReading(DataSyncService& service, PagedPull& pull, std::optional<QString> since,
+                std::optional<QString>& lastCursor, const QSet<QString>& heldBefore)
+        : m_service(service)
+        , m_pull(pull)
+        , m_since(std::move(since))
+        , m_lastCursor(lastCursor)
+        , m_heldBefore(heldBefore)
+        , m_limit(pull.pageSize)
+        , m_guard(pull.kind, pull.pageSize)
+        , m_cut{.from = m_since ? server_time::oneTickBefore(*m_since).value_or(*m_since) : m_since,
+                .toldAt = m_since}
+        , m_toldBefore(m_since) {
+        m_result.since = m_since;
+    }
+
+    QueryParameters firstQuery() const { return m_pull.cursor ? cutQuery() : pageQuery(1); }
+
+    Step take(const JsonValue& answer);
+
+    // The reading's result once it ended on `verdict`.
+    PagedResult finish(ReadingVerdict verdict) {
+        // A last time told that cannot be stepped is not gone on from: records
+        // made at that time after this reading would never come.
+        if (m_pull.cursor && verdict.kind == ReadingVerdict::Kind::whole && m_lastCursor &&
+            m_toldBefore && !server_time::oneTickBefore(*m_lastCursor))
+            m_lastCursor = m_toldBefore;
+        m_result.verdict = std::move(verdict);
+        return std::move(m_result);
+    }
+
+private:
+    // A set of ids, summed as mixed hashes: two readings of the same ids give
+    // the same sum in any order.
+    using Digest = std::pair<qsizetype, quint64>;
     struct ChangeTimeCut {
         // What `updated_since` says.
         std::optional<QString> from;
@@ -416,235 +510,374 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
         // The page, by number, of what `from` asks for.
         int page = 1;
     };
-    ChangeTimeCut cut{.from = since ? server_time::oneTickBefore(*since).value_or(*since) : since,
-                      .toldAt = since};
-    // The last time told before the latest one, or where the reading began:
-    // the records of the latest time come again from there.
-    std::optional<QString> toldBefore = since;
-    // Whether the server answers a later page by number with the first.
-    bool numbersIgnored = false;
-    // The largest page the server sent in this reading.
-    qsizetype largestPage = 0;
-    const auto queryFor = [&pull, &limit](std::optional<int> page,
-                                          const std::optional<QString>& changedSince) {
-        QueryParameters query = pull.extraQuery;
-        query.append(listQuery(limit, page, changedSince));
+    // One reading of the current cut's pages.
+    struct CutReading {
+        // The ids this reading of the cut met, and their digest.
+        QSet<size_t> met;
+        Digest ids{};
+        // The ids the reading as a whole first received within the cut.
+        QSet<size_t> added;
+        // The digest of the reading of the cut before this one.
+        std::optional<Digest> before;
+        int readings = 1;
+    };
+
+    static ReadingVerdict whole() { return {}; }
+    static Step ended(ReadingVerdict verdict) { return Step{.end = std::move(verdict)}; }
+    Step asking(QueryParameters query) const { return Step{.ask = std::move(query)}; }
+
+    QueryParameters queryFor(std::optional<int> page,
+                             const std::optional<QString>& changedSince) const {
+        QueryParameters query = m_pull.extraQuery;
+        query.append(listQuery(m_limit, page, changedSince));
         return query;
-    };
-    const auto cutQuery = [&]() {
-        return queryFor(cut.page > 1 ? std::optional(cut.page) : std::nullopt, cut.from);
-    };
-    PagingGuard guard(pull.kind, pull.pageSize);
-    PagedResult result{.since = since};
-    // Every element received, by a 64-bit hash of its id (of its text when
-    // it has no usable id: the server counted it all the same): a large
-    // kind need not keep its texts, and a collision only makes the pages
-    // look incomplete.
-    QSet<size_t> received;
-    const auto keyOf = [](const QString& id) { return qHash(id); };
+    }
+    QueryParameters pageQuery(int page) const { return queryFor(page, m_since); }
+    QueryParameters cutQuery() const {
+        return queryFor(m_cut.page > 1 ? std::optional(m_cut.page) : std::nullopt, m_cut.from);
+    }
+
+    // Whether the flow of a kind read by change time has met `key`: in this
+    // reading of the current cut, or before the cut began.
+    bool met(size_t key) const {
+        return m_cutReading.met.contains(key) ||
+               (m_received.contains(key) && !m_cutReading.added.contains(key));
+    }
+    void noteChangeTimes(const JsonArray& items);
+    Step repeats(qsizetype elements, qsizetype largestBefore);
+    Step leaveCut(std::optional<ChangeTimeCut> to, std::optional<JsonArray> store);
+
+    DataSyncService& m_service;
+    PagedPull& m_pull;
+    const std::optional<QString> m_since;
+    std::optional<QString>& m_lastCursor;
+    const QSet<QString>& m_heldBefore;
+    int m_limit;
+    const int m_largestLimit = m_pull.pageSize * 16;
+    // The answers taken, the largest page the server sent, and whether the
+    // last page held fewer elements than asked.
+    int m_answers = 0;
+    qsizetype m_largestPage = 0;
+    bool m_lastPageShort = false;
+    PagingGuard m_guard;
+    PagedResult m_result;
+    // Every element received, by a 64-bit hash of its id (of its text when it
+    // has no usable id: the server counted it all the same): a large kind
+    // need not keep its texts, and a collision only makes the pages look
+    // incomplete.
+    QSet<size_t> m_received;
+    // A kind read by change time: where it stands, the last time told before
+    // the latest one (or where the reading began: the records of the latest
+    // time come again from there), whether the server answers a later page by
+    // number with the first, and whether its largest page is known.
+    ChangeTimeCut m_cut;
+    CutReading m_cutReading;
+    std::optional<QString> m_toldBefore;
+    bool m_numbersIgnored = false;
+    bool m_serverCapped = false;
+};
+
+namespace {
+
+// Whether two times were written alike (as long, digits in the same places,
+// the same other characters, the same zone): they then compare as texts.
+bool writtenAlike(const QString& a, const QString& b) {
+    if (a.size() != b.size())
+        return false;
+    qsizetype zone = a.size();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QChar c = a[i];
+        const bool digit = c.isDigit();
+        if (digit != b[i].isDigit() || (!digit && c != b[i]))
+            return false;
+        if (!digit && !QStringView(u"-:Tt .,Zz+").contains(c))
+            return false;
+        if (i > 10 && (c == QLatin1Char('+') || c == QLatin1Char('-')))
+            zone = i;
+    }
+    return QStringView(a).mid(zone) == QStringView(b).mid(zone);
+}
+
+// Whether `time` is later than `newest`; a time whose instant cannot be read
+// is not.
+bool laterThan(const QString& time, const QString& newest) {
+    if (writtenAlike(time, newest))
+        return time > newest;
+    const std::optional<QDateTime> at = server_time::instantOf(time);
+    if (!at)
+        return false;
+    const std::optional<QDateTime> before = server_time::instantOf(newest);
+    return !before || *at > *before;
+}
+
+} // namespace
+
+void DataSyncService::PageReading::noteChangeTimes(const JsonArray& items) {
+    if (!m_pull.timeKey)
+        return;
+    static const QString key = QStringLiteral("updated_at");
+    for (const JsonValue& item : items) {
+        const JsonValue changed = item.isObject() ? item[key] : JsonValue();
+        if (changed.isNull())
+            continue;
+        QString time = textForm(changed);
+        if (!time.isEmpty() && (!m_result.newestChange || laterThan(time, *m_result.newestChange)))
+            m_result.newestChange = std::move(time);
+    }
+}
+
+DataSyncService::PageReading::Step DataSyncService::PageReading::take(const JsonValue& answer) {
+    const int page = ++m_answers;
+    std::optional<JsonValue> decoded;
+    if (m_pull.decode) {
+        decoded = m_pull.decode(answer);
+        // The hook said why. A first answer without a list is a server that
+        // keeps none: nothing to read, and nothing removed or stored.
+        if (!decoded && page == 1)
+            m_result.endedEmpty = true;
+        if (!decoded)
+            return ended(page == 1 ? whole()
+                                   : ReadingVerdict::notWhole(
+                                         QStringLiteral("answer %1 held no list").arg(page)));
+    }
+    const JsonValue& body = decoded ? *decoded : answer;
+    // Pages never fetched would never be asked for again.
+    if (!body.isObject())
+        return ended(ReadingVerdict::notWhole(
+            QStringLiteral("answer %1 is not a list (a web page, a proxy's answer)").arg(page)));
+    const ListReading reading = m_pull.items(body);
+    m_service.refuseUnreadableIds(m_pull.kind, reading);
+    if (isMalformedList(reading, m_pull.kind))
+        return ended(ReadingVerdict::notWhole(
+            QStringLiteral("answer %1 holds no list where its list belongs").arg(page)));
+    const std::optional<JsonArray>& list = reading.items;
+    if (m_pull.cursor) {
+        std::optional<QString> told = m_pull.cursor(body);
+        if (told && m_lastCursor && *told != *m_lastCursor)
+            m_toldBefore = m_lastCursor;
+        m_lastCursor = std::move(told);
+    }
+    const std::optional<qint64> total =
+        m_pull.total ? m_pull.total(body) : integer(body[QStringLiteral("total")]);
+    if (total && !m_pull.cursor) {
+        // Fewer records than a page before announced: some were deleted, and
+        // the records after them moved onto pages already read, though the
+        // count may still come out right.
+        if (m_result.total && *total < *m_result.total)
+            m_result.shrank = true;
+        m_result.total = total;
+    }
+    if ((!list || list->isEmpty()) && reading.skipped.isEmpty()) {
+        using FirstPage = PagedPull::FirstPage;
+        m_result.endedEmpty =
+            page == 1 && (m_pull.firstPageWithout == FirstPage::emptyEnds ||
+                          (m_pull.firstPageWithout == FirstPage::missingEnds && !list));
+        m_result.oneAnswer = page == 1;
+        return m_pull.cursor ? leaveCut(std::nullopt, std::nullopt) : ended(whole());
+    }
+    const JsonArray items = list ? *list : JsonArray();
+    const qsizetype elements = items.size() + reading.skipped.size();
+    noteChangeTimes(items);
+
+    QStringList ids;
+    ids.reserve(items.size());
+    QList<size_t> keys;
+    keys.reserve(elements);
     const auto skippedKeyOf = [](const QByteArray& text) {
         return qHash(QByteArrayView("\x01skipped:")) ^ qHash(text);
     };
-    bool lastPageShort = false;
-    // The next page is asked for before the current one is stored, so the
-    // network and the database work side by side.
-    std::optional<QCoro::Task<JsonValue>> next(
-        getBody(pull.path, pull.cursor ? cutQuery() : queryFor(1, since)));
-    std::exception_ptr failure;
+    for (const JsonValue& item : items) {
+        ids.append(m_pull.serverIdOf ? m_pull.serverIdOf(item) : serverId(item));
+        keys.append(ids.back().isEmpty() ? skippedKeyOf(item.serialize()) : qHash(ids.back()));
+    }
+    for (const QByteArray& text : reading.skipped)
+        keys.append(skippedKeyOf(text));
+    // New to the reading (stored and counted), and new to the flow: a kind
+    // read by change time reading a cut again meets its records anew.
+    QList<bool> isNew;
+    isNew.reserve(keys.size());
+    qsizetype fresh = 0;
+    for (const size_t key : std::as_const(keys)) {
+        isNew.append(!m_received.contains(key));
+        fresh += (m_pull.cursor ? !met(key) : isNew.back()) ? 1 : 0;
+    }
+    // A first page shorter than asked held the whole list as it was.
+    if (page == 1)
+        m_result.oneAnswer = elements < m_limit;
+    else if (fresh > 0)
+        m_result.oneAnswer = false;
+    // A short page, then the same records again: a server that sends its
+    // whole list whatever page is asked for.
+    if (fresh == 0 && m_lastPageShort && !m_result.total && !m_pull.cursor)
+        return ended(whole());
+    const qsizetype largestBefore = std::exchange(m_largestPage, qMax(m_largestPage, elements));
+    if (m_pull.cursor) {
+        for (const size_t key : std::as_const(keys))
+            if (!m_cutReading.met.contains(key)) {
+                m_cutReading.met.insert(key);
+                ++m_cutReading.ids.first;
+                m_cutReading.ids.second += mixed(key);
+            }
+        if (fresh == 0)
+            return repeats(elements, largestBefore);
+    } else if (!m_guard.acceptPage(page, ids)) {
+        return ended(ReadingVerdict::notWhole(
+            QStringLiteral("answer %1 repeats the records of the one before").arg(page)));
+    }
+    for (const size_t key : std::as_const(keys)) {
+        const qsizetype before = m_received.size();
+        m_received.insert(key);
+        if (m_received.size() > before) {
+            m_result.idDigest += mixed(key);
+            if (m_pull.cursor)
+                m_cutReading.added.insert(key);
+        }
+    }
+    for (const QString& id : std::as_const(ids))
+        if (m_heldBefore.contains(id))
+            m_result.pulledIds.insert(id);
+    m_result.distinct = m_received.size();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        m_result.count += isNew[i] ? 1 : 0;
+    m_lastPageShort = elements < m_limit;
+
+    // A kind read by change time stores only what this reading had not; a
+    // kind read by page stores a record met again, which may have changed.
+    std::optional<JsonArray> store;
+    if (!m_pull.cursor || std::all_of(isNew.cbegin(), isNew.cend(), std::identity())) {
+        store = items;
+    } else if (std::any_of(isNew.cbegin(), isNew.cend(), std::identity())) {
+        // (A cut read again may bring nothing this reading had not.)
+        store.emplace();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (isNew[i])
+                store->append(items[i]);
+    }
+
+    // A page that brings nothing new ends the paging too: the pages are then
+    // whole or read again. A kind read by change time goes on while a page
+    // brings something new; without a time told it can go on from nothing,
+    // which a short page says is the end.
+    if (!m_pull.cursor) {
+        const bool more = m_result.total ? fresh > 0 && m_result.distinct < *m_result.total : true;
+        if (!more)
+            return Step{.store = std::move(store), .end = whole()};
+        if (!m_guard.mayRequestNextPage(page, m_result.total, elements))
+            return Step{.store = std::move(store),
+                        .end = ReadingVerdict::notWhole(
+                            QStringLiteral("its pages reached the paging bound"))};
+        return Step{.store = std::move(store), .ask = pageQuery(page + 1)};
+    }
+    if (!m_lastCursor && elements < m_limit)
+        return leaveCut(std::nullopt, std::move(store));
+    if (!m_lastCursor)
+        return Step{.store = std::move(store),
+                    .end = ReadingVerdict::notWhole(
+                        QStringLiteral("a full page told no time to go on from"))};
+    // Still among the records of the time told before, or at a time that
+    // cannot be stepped: the next page by number.
+    const std::optional<QString> stepped = server_time::oneTickBefore(*m_lastCursor);
+    if (!stepped || m_lastCursor == m_cut.toldAt) {
+        ++m_cut.page;
+        return Step{.store = std::move(store), .ask = cutQuery()};
+    }
+    return leaveCut(ChangeTimeCut{.from = stepped, .toldAt = m_lastCursor}, std::move(store));
+}
+
+// A page of records already received, of one change time: the first page of
+// those sharing the time told, or a later page by number that the server
+// answered with the first.
+DataSyncService::PageReading::Step DataSyncService::PageReading::repeats(qsizetype elements,
+                                                                         qsizetype largestBefore) {
+    m_numbersIgnored |= m_cut.page > 1;
+    if (m_limit > m_pull.pageSize && elements < m_limit && elements >= m_pull.pageSize) {
+        // Fewer than a larger limit asked, yet a page's worth: the server's
+        // own largest page.
+        m_limit = static_cast<int>(elements);
+        m_serverCapped = true;
+    }
+    // Fewer than asked: the end, where the server sent larger pages before,
+    // where the page reached past the time told before (it was not cut among
+    // the records that share it), or where it holds one record (no server
+    // caps its pages at one).
+    if (elements < m_limit &&
+        (elements < largestBefore || m_lastCursor != m_cut.toldAt || elements == 1))
+        return leaveCut(std::nullopt, std::nullopt);
+    if (!m_numbersIgnored) {
+        ++m_cut.page;
+        return asking(cutQuery());
+    }
+    if (elements >= m_limit && !m_serverCapped && m_limit < m_largestLimit) {
+        m_limit = qMin(m_limit * 2, m_largestLimit);
+        m_cut.page = 1;
+        return asking(cutQuery());
+    }
+    return ended(ReadingVerdict::notWhole(
+        elements < m_limit
+            ? QStringLiteral("the server reads no page number and its pages hold fewer records "
+                             "than asked: more may share one change time than a page holds")
+            : QStringLiteral("more records share one change time than the server's pages "
+                             "reach")));
+}
+
+// Leaves the current cut, for `to` or for the end of the reading: a cut read
+// by page number first is read again until two readings of it hold the same
+// records.
+DataSyncService::PageReading::Step
+DataSyncService::PageReading::leaveCut(std::optional<ChangeTimeCut> to,
+                                       std::optional<JsonArray> store) {
+    Step step{.store = std::move(store)};
+    if (m_cut.page > 1 && m_cutReading.before != m_cutReading.ids) {
+        if (m_cutReading.readings >= wholeReadAttempts) {
+            step.end = ReadingVerdict::notWhole(
+                QStringLiteral("records sharing one change time moved while their pages "
+                               "came, %1 readings")
+                    .arg(m_cutReading.readings));
+            return step;
+        }
+        m_cutReading.before = std::exchange(m_cutReading.ids, {});
+        m_cutReading.met.clear();
+        ++m_cutReading.readings;
+        m_cut.page = 1;
+        step.ask = cutQuery();
+        return step;
+    }
+    if (to) {
+        m_cut = *to;
+        m_cutReading = {};
+        step.ask = cutQuery();
+    } else {
+        step.end = whole();
+    }
+    return step;
+}
+
+QCoro::Task<DataSyncService::PagedResult>
+DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
+                           std::optional<QString>& lastCursor, const QSet<QString>& heldBefore) {
+    PageReading reading(*this, pull, std::move(since), lastCursor, heldBefore);
+    std::optional<QCoro::Task<JsonValue>> next(getBody(pull.path, reading.firstQuery()));
+    std::optional<ReadingVerdict> verdict;
     try {
-        for (int page = 1;; ++page) {
+        while (!verdict) {
             QCoro::Task<JsonValue> fetch = std::move(*next);
             next.reset();
             const JsonValue answer = co_await fetch;
-            std::optional<JsonValue> decoded;
-            if (pull.decode) {
-                decoded = pull.decode(answer);
-                if (!decoded)
-                    break;
-            }
-            const JsonValue& body = decoded ? *decoded : answer;
-            if (!body.isObject()) {
-                // Pages never fetched would never be asked for again: the
-                // kind keeps its old pull time so that the next pull asks again.
-                qCWarning(lcSync).noquote()
-                    << "DataSync: " + pull.kind +
-                           " paging stopped on an answer that is not an object; "
-                           "removal and pull time skipped";
-                break;
-            }
-            const ListReading reading = pull.items(body);
-            refuseUnreadableIds(pull.kind, reading);
-            if (isMalformedList(reading, pull.kind))
-                break;
-            const std::optional<JsonArray>& list = reading.items;
-            if (pull.cursor) {
-                std::optional<QString> told = pull.cursor(body);
-                if (told && lastCursor && *told != *lastCursor)
-                    toldBefore = lastCursor;
-                lastCursor = std::move(told);
-            }
-            const std::optional<qint64> total =
-                pull.total ? pull.total(body) : integer(body[QStringLiteral("total")]);
-            if (total && !pull.cursor) {
-                // Fewer records than a page before announced: some were
-                // deleted, and the records after them moved onto pages
-                // already read, though the count may still come out right.
-                if (result.total && *total < *result.total)
-                    result.shrank = true;
-                result.total = total;
-            }
-            if ((!list || list->isEmpty()) && reading.skipped.isEmpty()) {
-                using FirstPage = PagedPull::FirstPage;
-                const bool ends =
-                    page == 1 && (pull.firstPageWithout == FirstPage::emptyEnds ||
-                                  (pull.firstPageWithout == FirstPage::missingEnds && !list));
-                result.complete = !ends;
-                result.oneAnswer = page == 1;
-                break;
-            }
-            const JsonArray items = list ? *list : JsonArray();
-            const qsizetype elements = items.size() + reading.skipped.size();
-
-            QStringList ids;
-            ids.reserve(items.size());
-            QList<size_t> keys;
-            keys.reserve(elements);
-            for (const JsonValue& item : items) {
-                ids.append(pull.serverIdOf ? pull.serverIdOf(item) : serverId(item));
-                keys.append(ids.back().isEmpty() ? skippedKeyOf(item.serialize())
-                                                 : keyOf(ids.back()));
-            }
-            for (const QByteArray& text : reading.skipped)
-                keys.append(skippedKeyOf(text));
-            QList<bool> isFresh;
-            isFresh.reserve(keys.size());
-            qsizetype fresh = 0;
-            for (const size_t key : std::as_const(keys)) {
-                isFresh.append(!received.contains(key));
-                fresh += isFresh.back() ? 1 : 0;
-            }
-            // A first page shorter than asked held the whole list as it was.
-            if (page == 1)
-                result.oneAnswer = elements < limit;
-            else if (fresh > 0)
-                result.oneAnswer = false;
-            if (fresh == 0 && lastPageShort && !result.total && !pull.cursor) {
-                // A short page, then the same records again: a server that
-                // sends its whole list whatever page is asked for.
-                result.complete = true;
-                break;
-            }
-            const qsizetype largestBefore = std::exchange(largestPage, qMax(largestPage, elements));
-            if (pull.cursor && fresh == 0) {
-                // Records already received, of one change time: the first
-                // page of those sharing the time told, or a later page by
-                // number that the server answered with the first.
-                numbersIgnored |= cut.page > 1;
-                if (limit > pull.pageSize && elements < limit && elements >= pull.pageSize) {
-                    // Fewer than a larger limit asked, yet a page's worth:
-                    // the server's own largest page.
-                    limit = static_cast<int>(elements);
-                    serverCapped = true;
-                }
-                // Fewer than asked, and fewer than the server sent before
-                // (or than it sends whatever page is asked for): the end.
-                if (elements < limit && (numbersIgnored || elements < largestBefore)) {
-                    result.complete = true;
-                    break;
-                }
-                if (!numbersIgnored) {
-                    ++cut.page;
-                } else if (!serverCapped && limit < largestLimit) {
-                    limit = qMin(limit * 2, largestLimit);
-                    cut.page = 1;
-                } else {
-                    qCWarning(lcSync).noquote()
-                        << "DataSync: " + pull.kind +
-                               " could not be read whole: more records share one change time "
-                               "than the server's pages reach; pull time skipped";
-                    m_notReadWhole.append(pull.kind);
-                    break;
-                }
-                next.emplace(getBody(pull.path, cutQuery()));
-                continue;
-            }
-            if (!pull.cursor && !guard.acceptPage(page, ids))
-                break;
-            for (const size_t key : std::as_const(keys)) {
-                const qsizetype before = received.size();
-                received.insert(key);
-                if (received.size() > before)
-                    result.idDigest += mixed(key);
-            }
-            for (const QString& id : std::as_const(ids))
-                if (heldBefore.contains(id))
-                    result.pulledIds.insert(id);
-            result.distinct = received.size();
-            for (qsizetype i = 0; i < items.size(); ++i)
-                result.count += isFresh[i] ? 1 : 0;
-            lastPageShort = elements < limit;
-
-            // A page that brings nothing new ends the paging too: the pages
-            // are then whole or read again. A kind read by change time goes
-            // on while a page brings something new; without a time told it
-            // can go on from nothing, which a short page says is the end.
-            bool more;
-            if (pull.cursor)
-                more = lastCursor || elements >= limit;
-            else if (result.total)
-                more = fresh > 0 && result.distinct < *result.total;
-            else
-                more = true;
-            bool allowed =
-                !more || pull.cursor || guard.mayRequestNextPage(page, result.total, elements);
-            if (more && pull.cursor && !lastCursor) {
-                qCWarning(lcSync).noquote()
-                    << "DataSync: " + pull.kind +
-                           " paging stopped: a full page told no time to go on from; "
-                           "pull time skipped";
-                allowed = false;
-            }
-            if (more && allowed && pull.cursor) {
-                // Still among the records of the time told before, or at a
-                // time that cannot be stepped: the next page by number.
-                const std::optional<QString> stepped = server_time::oneTickBefore(*lastCursor);
-                if (!stepped || lastCursor == cut.toldAt)
-                    ++cut.page;
-                else
-                    cut = ChangeTimeCut{.from = stepped, .toldAt = lastCursor};
-                next.emplace(getBody(pull.path, cutQuery()));
-            } else if (more && allowed) {
-                next.emplace(getBody(pull.path, queryFor(page + 1, since)));
-            }
-
-            // A kind read by change time drops what this reading wrote
-            // already; a kind read by page writes a record seen again, which
-            // may have changed since.
-            JsonArray toWrite;
-            if (!pull.cursor || fresh == elements) {
-                toWrite = items;
-            } else {
-                toWrite.reserve(fresh);
-                for (qsizetype i = 0; i < items.size(); ++i)
-                    if (isFresh[i])
-                        toWrite.append(items[i]);
-            }
-            if (pull.storePage) {
-                auto store = pull.storePage(toWrite);
+            PageReading::Step step = reading.take(answer);
+            if (step.ask)
+                next.emplace(getBody(pull.path, std::move(*step.ask)));
+            if (step.store && pull.storePage) {
+                auto store = pull.storePage(*step.store);
                 co_await store;
-            } else {
-                auto write = m_db.transaction([&](Session& s) { pull.writePage(s, toWrite); });
+            } else if (step.store) {
+                const JsonArray& page = *step.store;
+                auto write = m_db.transaction([&](Session& s) { pull.writePage(s, page); });
                 co_await write;
             }
-            if (!more) {
-                result.complete = true;
-                break;
-            }
-            if (!allowed)
-                break;
+            verdict = std::move(step.end);
         }
     } catch (...) {
-        failure = std::current_exception();
+        verdict = ReadingVerdict::failed(std::current_exception());
     }
     if (next) {
         // Only after a failure: the page asked for ahead ends before this frame.
@@ -658,18 +891,11 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
             auto finish = pull.finish();
             co_await finish;
         } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
+            if (verdict->kind != ReadingVerdict::Kind::failed)
+                verdict = ReadingVerdict::failed(std::current_exception());
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
-    // A last time told that cannot be stepped is not gone on from: records
-    // made at that time after this reading would never come.
-    if (pull.cursor && result.complete && lastCursor && toldBefore &&
-        !server_time::oneTickBefore(*lastCursor))
-        lastCursor = toldBefore;
-    co_return result;
+    co_return reading.finish(std::move(*verdict));
 }
 
 std::optional<JsonValue> DataSyncService::tolerantBody(const JsonValue& answer) {

@@ -157,6 +157,34 @@ std::optional<QString> oneTickBefore(const QString& time) {
     return std::nullopt;
 }
 
+std::optional<QDateTime> instantOf(const QString& time) {
+    const auto milliseconds = [](const QString& fraction) {
+        return fraction.leftJustified(3, QLatin1Char('0')).left(3).toInt();
+    };
+    if (const std::optional<IsoTime> iso = readIso(time)) {
+        QDateTime at = iso->at.addMSecs(milliseconds(iso->fraction));
+        const QString zone = iso->zone.trimmed();
+        if (zone.size() > 1) {
+            const QString digits = zone.mid(1).remove(QLatin1Char(':'));
+            const int minutes = digits.left(2).toInt() * 60 + digits.mid(2).toInt();
+            at = at.addSecs((zone.front() == QLatin1Char('-') ? 60 : -60) * minutes);
+        }
+        return at;
+    }
+    if (const std::optional<Number> number = readNumber(time)) {
+        bool read = false;
+        const qint64 seconds = number->digits.left(number->point).toLongLong(&read);
+        if (!read || seconds > std::numeric_limits<qint64>::max() / 1000 - 1)
+            return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch(
+            seconds * 1000 + milliseconds(number->digits.mid(number->point)), QTimeZone::utc());
+    }
+    const QDateTime mail = QDateTime::fromString(time, Qt::RFC2822Date);
+    if (mail.isValid())
+        return mail.toUTC();
+    return std::nullopt;
+}
+
 std::optional<QString> fromHttpDate(const QByteArray& header) {
     QDateTime date = QLocale::c().toDateTime(QString::fromLatin1(header.trimmed()),
                                              QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));

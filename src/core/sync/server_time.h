@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
@@ -28,6 +29,11 @@ std::optional<QString> earlier(const QString& time, std::chrono::seconds by);
 // then written out in full. None for a form it cannot step, zero or a
 // negative number.
 std::optional<QString> oneTickBefore(const QString& time);
+
+// The instant `time` stands for, to the millisecond: an ISO 8601 time as
+// `earlier` reads it (no zone is UTC), a number of seconds since 1970, or a
+// mail date ("Sun, 01 Mar 2026 10:00:00 +0000"); none for another form.
+std::optional<QDateTime> instantOf(const QString& time);
 
 // The time of an HTTP Date header ("Sun, 06 Nov 1994 08:49:37 GMT") in UTC
 // ISO form ("1994-11-06T08:49:37Z"); none when it is not one.

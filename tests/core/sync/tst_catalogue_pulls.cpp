@@ -12,6 +12,20 @@ JsonArray parseArray(const QByteArray& json) {
     return parseJson(json).toArray();
 }
 
+// A variant list that fits one answer, from a server that reads the page
+// number: a later page is empty. (Records that all share the time told,
+// answered again whatever page is asked for, could be a page cut among
+// more of them.)
+FakeHandler variantPages(const QByteArray& json) {
+    const JsonValue body = parseJson(json);
+    return [body](const RecordedRequest& request) {
+        if (request.query.queryItemValue("offset").toInt() > 1)
+            return FakeResponse::json(
+                200, JsonObject{{"variants", JsonArray()}, {"server_time", body["server_time"]}});
+        return FakeResponse::json(200, body);
+    };
+}
+
 // The JSON text literal that holds `text`.
 QByteArray jsonTextOf(const char* text) {
     return JsonValue(QString::fromUtf8(text)).serialize();
@@ -141,7 +155,13 @@ void TestCataloguePulls::laterPullsSendTheStoredTimeAndRemoveNothing() {
     awaitTask(f.service->syncUnits());
     const auto request = f.requestsTo("/unit/list").front();
     QCOMPARE(request.query.queryItemValue("updated_since", QUrl::FullyDecoded), stored);
-    QVERIFY(f.preferences.text("sync_ts_units") != stored);
+    // Nothing came: nothing told of the records' clock, and the time stays.
+    QCOMPARE(f.preferences.text("sync_ts_units"), std::optional(stored));
+    // A unit that tells its change time moves it.
+    f.serve("/unit/list", listAnswer("units", parseArray(R"([{"id": 1, "name": "Box",
+                                                "updated_at": "2024-03-01 10:31:00"}])")));
+    awaitTask(f.service->syncUnits());
+    QCOMPARE(f.preferences.text("sync_ts_units"), std::optional<QString>("2024-03-01 10:30:59"));
 }
 
 void TestCataloguePulls::staleMapEntryIsInsertedAnew() {
@@ -442,7 +462,7 @@ void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
         s.insert(SyncQueueData::table(), SyncQueueCompanion::insert("order", "o", "create", "{}",
                                                                     "/pos/place/order", "POST"));
     }));
-    f.serve("/product-variant/list", FakeResponse::json(200, parseJson(R"({
+    f.serve("/product-variant/list", variantPages(R"({
         "server_time": "2024-05-01 08:00:00",
         "variants": [
           {"id": 20, "product_id": 10, "name": "Red", "quantity": 9, "status": 1,
@@ -450,7 +470,7 @@ void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
           {"id": 21, "product_id": "10", "name": "Blue", "quantity": 9},
           {"id": 22, "product_id": 77, "name": "Lost"},
           "not an object"
-        ]})")));
+        ]})"));
     awaitTask(f.service->syncProductVariants());
 
     auto variants = rowsOf(f.db, f.db.productVariants());
@@ -619,10 +639,10 @@ void TestCataloguePulls::aVariantOfAProductNotHeldKeepsThePullTime() {
         s.insert(Product::table(), p);
         s.insert(Product::table(), ProductsCompanion::insert("q", "Q", 1.0));
     }));
-    f.serve("/product-variant/list", FakeResponse::json(200, parseJson(R"({
+    f.serve("/product-variant/list", variantPages(R"({
         "server_time": "2024-05-01 08:00:00",
         "variants": [{"id": 20, "product_id": 10, "name": "Red"},
-                     {"id": 21, "product_id": 11, "name": "Blue"}]})")));
+                     {"id": 21, "product_id": 11, "name": "Blue"}]})"));
     awaitTask(f.service->syncProductVariants());
     QCOMPARE(rowsOf(f.db, f.db.productVariants()).size(), 1);
     QVERIFY(!f.preferences.text("sync_ts_product_variants"));

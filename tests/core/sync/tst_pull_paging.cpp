@@ -54,7 +54,77 @@ private slots:
     void recordsSharingOneChangeTimeAtACut();
     void anElementThePullRefusesStillCounts_data();
     void anElementThePullRefusesStillCounts();
+    void aPageThatIsNoListIsToldNotReadWhole_data();
+    void aPageThatIsNoListIsToldNotReadWhole();
 };
+
+void TestPullPaging::aPageThatIsNoListIsToldNotReadWhole_data() {
+    QTest::addColumn<QString>("pull");
+    QTest::addColumn<int>("page");
+    for (const char* pull : {"products", "product_variants"})
+        for (const int page : {1, 3})
+            QTest::addRow("%s, a web page for page %d", pull, page) << QString(pull) << page;
+}
+
+// A proxy that answers one page of a list with its own web page: the pages
+// before it are kept, the pull time stays, and the full sync's log and
+// closing state tell the kind as not read whole.
+void TestPullPaging::aPageThatIsNoListIsToldNotReadWhole() {
+    QFETCH(QString, pull);
+    QFETCH(int, page);
+    const Kind& kind = *std::find_if(pagedKinds().cbegin(), pagedKinds().cend(),
+                                     [&](const Kind& k) { return k.pull == pull; });
+    const bool cursor = pull == QLatin1String("product_variants");
+    JsonArray items;
+    for (int id = 1; id <= 2 * kind.pageSize + 50; ++id) {
+        JsonObject item = parseJson(kind.extra).toObject();
+        item.insert("id", id);
+        item.insert("name", QString("Name %1").arg(id));
+        items.append(item);
+    }
+    SyncTestFixture f;
+    // The product the variants belong to.
+    if (cursor)
+        awaitTask(f.db.run([](Session& s) {
+            auto product = ProductsCompanion::insert("product-1", "Tea", 1.0);
+            product.serverId = QString("1");
+            s.insert(Product::table(), product);
+        }));
+    const QString before = cursor ? "0" : "2020-01-01T00:00:00.000Z";
+    f.preferences.setText("sync_ts_" + kind.timeKey, before);
+    f.serveDeletions({});
+    if (cursor)
+        f.serve("/product/list",
+                listAnswer("products", JsonArray{JsonObject{{"id", 1}, {"name", "Tea"}}}));
+    int asked = 0;
+    const FakeHandler pages = pagesOf(kind.listKey, items, cursor, 0);
+    f.serve(kind.path, [&](const RecordedRequest& request) {
+        if (++asked == page)
+            return FakeResponse::text(200, "<html><body>Sign in to the network</body></html>",
+                                      "text/html; charset=utf-8");
+        return pages(request);
+    });
+    QList<std::pair<QString, std::optional<QString>>> pulls;
+    f.service->onPullLog = [&](const QString& pulled, int, const std::optional<QString>& error) {
+        pulls.append({pulled, error});
+    };
+    SyncStateHolder state;
+    awaitTask(f.service->syncAll(state));
+
+    const QString entry = cursor ? "product_variant" : "product";
+    std::optional<QString> error = QStringLiteral("not logged");
+    for (const auto& [pulled, told] : pulls)
+        if (pulled == entry)
+            error = told;
+    QVERIFY(error);
+    QVERIFY2(error->contains("could not be read whole"), qPrintable(*error));
+    QCOMPARE(state.state().notReadWhole, std::optional(QStringList{kind.timeKey}));
+    QCOMPARE(f.preferences.text("sync_ts_" + kind.timeKey), std::optional(before));
+    // The pages before it; a kind read by change time asks each next page
+    // from the last record of the one before.
+    QCOMPARE(count(f.db, "SELECT COUNT(DISTINCT server_id) FROM " + kind.table),
+             (page - 1) * (kind.pageSize - (cursor ? 1 : 0)) + (cursor && page > 1 ? 1 : 0));
+}
 
 void TestPullPaging::recordsSharingOneChangeTimeAtACut_data() {
     QTest::addColumn<int>("cap");

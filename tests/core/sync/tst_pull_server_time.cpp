@@ -41,6 +41,13 @@ QDateTime timeOf(const QString& text) {
     return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
+// `time` as an HTTP Date header writes it.
+QByteArray httpDate(const QDateTime& time) {
+    return QLocale::c()
+        .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+        .toLatin1();
+}
+
 // What a server tells of its clock besides the lists' own times.
 enum Tells { feedPosition, dateHeader, nothing };
 
@@ -59,10 +66,7 @@ struct ClockedServer {
     FakeResponse answer(FakeResponse response) {
         if (tells == nothing)
             return response;
-        return response.withHeader(
-            "Date", QLocale::c()
-                        .toString(clock.tick(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
-                        .toLatin1());
+        return response.withHeader("Date", httpDate(clock.tick()));
     }
     QList<QPair<qint64, QDateTime>> changedSince(const RecordedRequest& request) const {
         const QString since = request.query.queryItemValue("updated_since");
@@ -176,7 +180,74 @@ private slots:
     void aReadingEndedBeforeItsCheckLeavesThePosition();
     void serverTimesMoveInTheirOwnForm_data();
     void serverTimesMoveInTheirOwnForm();
+    void noPullTimeRunsAheadOfTheRecordsClock_data();
+    void noPullTimeRunsAheadOfTheRecordsClock();
 };
+
+void TestPullServerTime::noPullTimeRunsAheadOfTheRecordsClock_data() {
+    QTest::addColumn<int>("feed");
+    QTest::addColumn<int>("date");
+    QTest::addColumn<int>("tillDays");
+    // Minutes ahead of the records' clock; -1: none told.
+    const QList<std::tuple<const char*, int, int>> sources{
+        {"no feed, a Date 10 minutes ahead", -1, 10},
+        {"a feed 10 minutes ahead, a right Date", 10, 0},
+        {"a feed 10 minutes ahead, no Date", 10, -1},
+        {"a right feed", 0, -1},
+        {"no feed, a right Date", -1, 0},
+        {"no server time", -1, -1},
+    };
+    for (const auto& [name, feed, date] : sources)
+        for (const int days : {2, -2})
+            QTest::addRow("%s, the till %d days %s", name, std::abs(days),
+                          days > 0 ? "ahead" : "behind")
+                << feed << date << days;
+}
+
+// The records carry their change times. Three are pulled, a pull finds
+// nothing new, then one more is changed: the last pull brings it, whatever
+// clock the server's feed, its front's Date header or the till keeps.
+void TestPullServerTime::noPullTimeRunsAheadOfTheRecordsClock() {
+    QFETCH(int, feed);
+    QFETCH(int, date);
+    QFETCH(int, tillDays);
+    SyncTestFixture f;
+    f.service->setClock(
+        Clock([tillDays] { return QDateTime::currentDateTime().addDays(tillDays); }));
+    auto server = std::make_shared<ClockedServer>();
+    const auto ahead = [](int minutes) {
+        return QDateTime::currentDateTimeUtc().addSecs(minutes * 60);
+    };
+    const auto withDate = [date, ahead](FakeResponse response) {
+        if (date < 0)
+            return response;
+        return response.withHeader("Date", httpDate(ahead(date)));
+    };
+    f.serve("/sync/deletions", [=](const RecordedRequest&) {
+        if (feed < 0)
+            return withDate(FakeResponse::json(404, JsonObject{{"message", "Not found"}}));
+        return withDate(FakeResponse::json(
+            200, JsonObject{{"deletions", JsonArray()}, {"server_time", isoOf(ahead(feed))}}));
+    });
+    f.serve("/product/list", [=](const RecordedRequest& request) {
+        JsonArray items;
+        for (const auto& [id, changed] : server->changedSince(request)) {
+            JsonObject item = itemOf(id, false);
+            item.insert("updated_at", isoOf(changed));
+            items.append(item);
+        }
+        return withDate(FakeResponse::json(
+            200, JsonObject{{"products", items}, {"total", qint64(items.size())}}));
+    });
+
+    server->add(3);
+    QVERIFY(!pullFailed(*f.service, &DataSyncService::syncProducts));
+    QCOMPARE(rowsOf(f.db, "products"), 3);
+    QVERIFY(!pullFailed(*f.service, &DataSyncService::syncProducts));
+    server->add(1);
+    QVERIFY(!pullFailed(*f.service, &DataSyncService::syncProducts));
+    QCOMPARE(rowsOf(f.db, "products"), 4);
+}
 
 void TestPullServerTime::recordsMadeAfterAPullArriveWhateverTheTillsClock_data() {
     QTest::addColumn<int>("minutes");

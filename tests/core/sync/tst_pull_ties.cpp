@@ -170,8 +170,69 @@ class TestPullTies : public QObject {
 private slots:
     void everyVariantOfATieArrives_data();
     void everyVariantOfATieArrives();
+    void aTieNoPageReachesIsToldNotReadWhole_data();
     void aTieNoPageReachesIsToldNotReadWhole();
+    void aTieThatMovesBetweenItsPagesIsReadAgain_data();
+    void aTieThatMovesBetweenItsPagesIsReadAgain();
 };
+
+void TestPullTies::aTieThatMovesBetweenItsPagesIsReadAgain_data() {
+    QTest::addColumn<int>("tie");
+    QTest::addColumn<QString>("change");
+    for (const int tie : {250, 3300})
+        for (const char* change : {"changed", "deleted", "created"})
+            QTest::addRow("%d sharing a time, one %s", tie, change) << tie << QString(change);
+}
+
+// 30 variants, then `tie` changed by one statement, then 30 more. As the
+// second page of the tie is asked for, one of its first page is changed
+// again (its time moves past the tie), deleted, or one is created at the
+// tie's time: the first variant of that page slides back onto the page read.
+// The tie is read again before the reading goes past it, and every variant
+// the server holds arrives once.
+void TestPullTies::aTieThatMovesBetweenItsPagesIsReadAgain() {
+    QFETCH(int, tie);
+    QFETCH(QString, change);
+    const TimeForm form{.digits = 3, .zone = "Z"};
+    VariantServer server{.form = form};
+    constexpr qint64 tieTick = 1000;
+    for (qint64 tick = tieTick - 30; tick < tieTick; ++tick)
+        server.add(tick, 1);
+    server.add(tieTick, tie);
+    for (qint64 tick = tieTick + 1; tick <= tieTick + 30; ++tick)
+        server.add(tick, 1);
+    SyncTestFixture f;
+    holdProduct(f, form);
+    bool changed = false;
+    f.serve("/product-variant/list", [&](const RecordedRequest& request) {
+        if (!changed && request.query.queryItemValue("offset") == QLatin1String("2")) {
+            changed = true;
+            // The tenth variant of the tie.
+            const qsizetype tenth = 30 + 9;
+            if (change == QLatin1String("changed")) {
+                server.variants[tenth].first = tieTick + 31;
+                std::sort(server.variants.begin(), server.variants.end());
+            } else if (change == QLatin1String("deleted")) {
+                server.variants.removeAt(tenth);
+            } else {
+                server.add(tieTick, 1);
+            }
+        }
+        return server.answer(request);
+    });
+
+    awaitTask(f.service->syncProductVariants());
+    QVERIFY(changed);
+    const qint64 held = heldOnce(f);
+    QVERIFY(held >= server.variants.size());
+    for (const auto& [tick, id] : std::as_const(server.variants))
+        QCOMPARE(count(f.db, QString("SELECT COUNT(*) FROM product_variants WHERE server_id = "
+                                     "'%1'")
+                                 .arg(id)),
+                 1);
+    QCOMPARE(f.preferences.text("sync_ts_product_variants"),
+             std::optional(textForm(form.write(server.variants.back().first))));
+}
 
 void TestPullTies::everyVariantOfATieArrives_data() {
     QTest::addColumn<TimeForm>("form");
@@ -237,13 +298,28 @@ void TestPullTies::everyVariantOfATieArrives() {
                  std::optional(textForm(form.write(tieTick + 30))));
 }
 
+void TestPullTies::aTieNoPageReachesIsToldNotReadWhole_data() {
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<int>("tie");
+    QTest::addColumn<int>("after");
+    QTest::newRow("pages as asked, 3,300 sharing a time") << 0 << 3300 << 0;
+    QTest::newRow("at most 100 a page, 150 sharing a time, 5 after them") << 100 << 150 << 5;
+}
+
 // A server that reads no page number: 3,300 variants of one change time are
-// more than its largest page holds. The full sync's log and closing state
-// tell the variants as not read whole, and their pull time stays.
+// more than its largest page holds; or its pages hold at most 100 where 200
+// are asked, and 150 share one time: a page of repeats may be cut among
+// them. The full sync's log and closing state tell the variants as not read
+// whole, and their pull time stays.
 void TestPullTies::aTieNoPageReachesIsToldNotReadWhole() {
+    QFETCH(int, cap);
+    QFETCH(int, tie);
+    QFETCH(int, after);
     const TimeForm form{.digits = 3, .zone = "Z"};
-    VariantServer server{.form = form, .readsPageNumbers = false};
-    server.add(1000, 3300);
+    VariantServer server{.form = form, .cap = cap, .readsPageNumbers = false};
+    server.add(1000, tie);
+    for (int tick = 1001; tick <= 1000 + after; ++tick)
+        server.add(tick, 1);
     SyncTestFixture f;
     holdProduct(f, form);
     f.serve("/product/list",
@@ -271,7 +347,7 @@ void TestPullTies::aTieNoPageReachesIsToldNotReadWhole() {
     // its closing state says so.
     server.readsPageNumbers = true;
     awaitTask(f.service->syncAll(state));
-    QCOMPARE(heldOnce(f), 3300);
+    QCOMPARE(heldOnce(f), tie + after);
     QCOMPARE(state.state().notReadWhole, std::optional(QStringList()));
 }
 

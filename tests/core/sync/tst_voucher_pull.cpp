@@ -243,10 +243,13 @@ void TestVoucherPull::paging_data() {
         return listAnswer("vouchers", plainVouchers(page * 200 - 199, page * 200),
                           JsonObject{{"total", "201"}});
     }) << QStringList{"1", "2"} << true << QString();
-    QTest::newRow("second page is no object") << PageAnswer([](int page) {
-        return page == 1 ? listAnswer("vouchers", plainVouchers(1, 200))
-                         : FakeResponse::text(200, "<html>busy</html>", "text/html");
-    }) << QStringList{"1", "2"} << false << stopped;
+    QTest::newRow("second page is no object")
+        << PageAnswer([](int page) {
+               return page == 1 ? listAnswer("vouchers", plainVouchers(1, 200))
+                                : FakeResponse::text(200, "<html>busy</html>", "text/html");
+           })
+        << QStringList{"1", "2"} << false
+        << "DataSync: vouchers could not be read whole (answer 2 is not a list";
     QTest::newRow("no total: the same full page again and again")
         << PageAnswer([](int) { return listAnswer("vouchers", plainVouchers(1, 200)); })
         << QStringList{"1", "2"} << false << stopped;
