@@ -361,9 +361,6 @@ private:
         // the deletion feed checked the reading after the last page.
         bool oneAnswer = false;
         bool checked = false;
-        // The distinct ids received, summed as mixed 64-bit hashes: two
-        // readings of the same ids give the same sum in any order.
-        quint64 idDigest = 0;
         // The items of every page.
         qsizetype count = 0;
         // The distinct ids received (counted by a 64-bit hash of each).

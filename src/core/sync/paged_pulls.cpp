@@ -727,11 +727,8 @@ DataSyncService::PageReading::Step DataSyncService::PageReading::take(const Json
     for (const size_t key : std::as_const(keys)) {
         const qsizetype before = m_received.size();
         m_received.insert(key);
-        if (m_received.size() > before) {
-            m_result.idDigest += mixed(key);
-            if (m_pull.cursor)
-                m_cutReading.added.insert(key);
-        }
+        if (m_received.size() > before && m_pull.cursor)
+            m_cutReading.added.insert(key);
     }
     for (const QString& id : std::as_const(ids))
         if (m_heldBefore.contains(id))
