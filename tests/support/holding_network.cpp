@@ -2,25 +2,16 @@
 
 #include <QPointer>
 
-#include <cstring>
 #include <utility>
 
 HeldReply::HeldReply(QNetworkReply* inner, std::function<void(HeldReply*)> onAnswered,
                      QObject* parent)
-    : QNetworkReply(parent)
+    : KeptReply(inner->request(), inner->operation(), parent)
     , m_inner(inner)
     , m_onAnswered(std::move(onAnswered)) {
-    m_inner->setParent(this);
-    setRequest(m_inner->request());
-    setOperation(m_inner->operation());
-    setUrl(m_inner->url());
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    // The client's time-outs follow the connection as it is made.
-    connect(m_inner, &QNetworkReply::socketStartedConnecting, this,
-            &QNetworkReply::socketStartedConnecting);
-    connect(m_inner, &QNetworkReply::encrypted, this, &QNetworkReply::encrypted);
+    follow(m_inner);
     connect(m_inner, &QNetworkReply::finished, this, [this] {
-        if (m_done)
+        if (delivered())
             return;
         take();
         if (m_onAnswered)
@@ -42,67 +33,20 @@ void HeldReply::take() {
 }
 
 void HeldReply::release() {
-    if (m_done)
-        return;
-    finish();
-}
-
-void HeldReply::finish() {
-    m_done = true;
-    setFinished(true);
-    emit metaDataChanged();
-    emit downloadProgress(m_body.size(), m_body.size());
-    if (!m_body.isEmpty())
-        emit readyRead();
-    if (error() != NoError)
-        emit errorOccurred(error());
-    emit finished();
+    deliver(m_body);
 }
 
 void HeldReply::abort() {
-    if (m_done)
+    if (delivered())
         return;
     m_onAnswered = {};
     m_inner->abort();
     setError(OperationCanceledError, QStringLiteral("Operation canceled"));
     m_body.clear();
-    finish();
-}
-
-qint64 HeldReply::bytesAvailable() const {
-    return (m_done ? m_body.size() - m_read : 0) + QIODevice::bytesAvailable();
-}
-
-qint64 HeldReply::readData(char* data, qint64 maxSize) {
-    if (!m_done)
-        return 0;
-    const qint64 left = m_body.size() - m_read;
-    if (left <= 0)
-        return -1;
-    const qint64 count = std::min(left, maxSize);
-    std::memcpy(data, m_body.constData() + m_read, size_t(count));
-    m_read += count;
-    return count;
+    deliver({});
 }
 
 namespace {
-
-QByteArray methodOf(QNetworkAccessManager::Operation op, const QNetworkRequest& request) {
-    switch (op) {
-    case QNetworkAccessManager::HeadOperation:
-        return "HEAD";
-    case QNetworkAccessManager::GetOperation:
-        return "GET";
-    case QNetworkAccessManager::PutOperation:
-        return "PUT";
-    case QNetworkAccessManager::PostOperation:
-        return "POST";
-    case QNetworkAccessManager::DeleteOperation:
-        return "DELETE";
-    default:
-        return request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-    }
-}
 
 // Runs the work, then lets the answer go (when its reply is still there).
 QCoro::Task<void> workThenRelease(HoldingNetworkAccessManager::WhileHeld whileHeld,
@@ -132,7 +76,7 @@ void HoldingNetworkAccessManager::holdNext(Choice choose, WhileHeld whileHeld) {
 QNetworkReply* HoldingNetworkAccessManager::createRequest(Operation op,
                                                           const QNetworkRequest& request,
                                                           QIODevice* outgoingData) {
-    const QByteArray method = methodOf(op, request);
+    const QByteArray method = KeptReply::methodOf(op, request);
     const bool chosen = m_choose && m_choose(method, request.url().path());
     if (chosen) {
         m_choose = {};

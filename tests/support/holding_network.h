@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "support/kept_reply.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -10,7 +9,7 @@
 // The answer of one request, received from the server and kept from the
 // client until release(): the client sees it then, as it came (status,
 // headers, body, error), as if the network had been slow.
-class HeldReply : public QNetworkReply {
+class HeldReply : public KeptReply {
 public:
     // Takes `inner` over; `onAnswered` runs once the server's answer is in.
     HeldReply(QNetworkReply* inner, std::function<void(HeldReply*)> onAnswered, QObject* parent);
@@ -19,20 +18,13 @@ public:
     void release();
 
     void abort() override;
-    qint64 bytesAvailable() const override;
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
 
 private:
     void take();
-    void finish();
 
     QNetworkReply* m_inner;
     std::function<void(HeldReply*)> m_onAnswered;
     QByteArray m_body;
-    qint64 m_read = 0;
-    bool m_done = false;
 };
 
 // Sends every request on, and holds the answer of one chosen request: once

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "support/kept_reply.h"
 
 #include <functional>
 
@@ -23,24 +22,17 @@ struct Spoiling {
 
 // The answer a spoiled request gets: finished once the request it wraps (if
 // it reached the server) has been answered there.
-class SpoiledReply : public QNetworkReply {
+class SpoiledReply : public KeptReply {
 public:
     SpoiledReply(const QNetworkRequest& request, QNetworkAccessManager::Operation operation,
                  QNetworkReply* inner, Spoiling spoiling, QObject* parent);
 
     void abort() override;
-    qint64 bytesAvailable() const override;
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
 
 private:
     void finish();
 
     Spoiling m_spoiling;
-    QByteArray m_body;
-    qint64 m_read = 0;
-    bool m_done = false;
 };
 
 // Sends every request on, except the ones it was told to spoil.
