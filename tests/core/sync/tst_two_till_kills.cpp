@@ -44,11 +44,12 @@
 // server's certificate, which the simulator dates back.
 //
 // LUMORA_KILL_SEED replays a run (the seed is printed when it fails; both
-// clocks' runs draw their moments from it); LUMORA_KILL_ROUNDS runs more
-// rounds than the default. A till pushes once
-// restarted; with LUMORA_KILL_CHILD_PUSHES=1 it also pushes while it runs, as
-// the program does a few seconds after a change, so that its pulls race the
-// other till's pushes and its own.
+// clocks' runs draw their moments from it, and "twoTillsKeepOneSetOfBooks:
+// behind" as the program's argument makes one of them alone);
+// LUMORA_KILL_ROUNDS runs more rounds in each than the default. A till pushes
+// once restarted; with LUMORA_KILL_CHILD_PUSHES=1 it also pushes while it
+// runs, as the program does a few seconds after a change, so that its pulls
+// race the other till's pushes and its own.
 
 #include "core/api/tenant_http_client.h"
 #include "core/sync/data_sync_service.h"
