@@ -28,15 +28,52 @@ namespace {
 
 const QString defaultPassword = QStringLiteral("demo-pass-2024");
 
-// A self-signed certificate for 127.0.0.1 and localhost, made once with
-// openssl; the application is told to trust it.
+// How long before it is made the certificate is valid from: a till whose
+// clock runs behind the simulator's (by up to this) still accepts it.
+constexpr qint64 certificateBackdatingSecs = 24 * 60 * 60;
+// A certificate kept in the data folder is made again when a till whose
+// clock runs this far behind would not accept it yet.
+constexpr qint64 tillClockBehindSecs = 60 * 60;
+
+// A self-signed certificate for 127.0.0.1 and localhost, made with openssl
+// and kept in the data folder; the application is told to trust it. It is
+// dated back a day, by running openssl under faketime; where faketime is
+// missing it is valid from the moment it is made, and one already there is
+// kept as it is.
 bool ensureCertificate(const QString& certificate, const QString& key) {
-    if (QFile::exists(certificate) && QFile::exists(key))
-        return true;
+    const QString faketime = QStandardPaths::findExecutable("faketime");
+    if (QFile::exists(certificate) && QFile::exists(key)) {
+        const QList<QSslCertificate> kept = QSslCertificate::fromPath(certificate);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (faketime.isEmpty() ||
+            (!kept.isEmpty() && kept.first().effectiveDate() <= now.addSecs(-tillClockBehindSecs) &&
+             kept.first().expiryDate() > now))
+            return true;
+    }
+    QStringList arguments{"req",
+                          "-x509",
+                          "-newkey",
+                          "rsa:2048",
+                          "-nodes",
+                          "-keyout",
+                          key,
+                          "-out",
+                          certificate,
+                          "-days",
+                          "366",
+                          "-subj",
+                          "/CN=127.0.0.1",
+                          "-addext",
+                          "subjectAltName=IP:127.0.0.1,DNS:localhost"};
+    QString program = QStringLiteral("openssl");
+    if (!faketime.isEmpty()) {
+        arguments.prepend(program);
+        arguments =
+            QStringList{"-f", "-" + QString::number(certificateBackdatingSecs) + "s"} + arguments;
+        program = faketime;
+    }
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                              "-out", certificate, "-days", "365", "-subj", "/CN=127.0.0.1",
-                              "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+    openssl.start(program, arguments);
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
         QTextStream(stderr) << "tenant-sim: openssl failed: " << openssl.readAllStandardError();
         return false;

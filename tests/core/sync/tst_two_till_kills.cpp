@@ -32,19 +32,24 @@
 // every record of those kinds the server lists, once, and a till whose last
 // pull was a first pull holds none the server does not.
 //
-// Each till's clock runs ahead of the server's (till A by ten minutes, till
-// B by three), in the killed till and in the program started again over its
-// file alike: every reading of "now" in the till (its pull times where the
-// server tells none, the times it stamps on rows and sends, its sync
-// engine's) comes from that clock, while the server keeps its own. A pull
-// time taken from the till's clock would skip what the server changed in
-// the gap, and the checks above would find the records missing.
+// The whole run is made twice: once with each till's clock ahead of the
+// server's (till A by ten minutes, till B by three), once with each behind it
+// by as much. The clock is the till's in the killed till and in the program
+// started again over its file alike: every reading of "now" in the till (its
+// pull times where the server tells none, the times it stamps on rows and
+// sends, its sync engine's, its check of the server's certificate) comes from
+// that clock, while the server keeps its own. A pull time taken from a
+// clock ahead would skip what the server changed in the gap, and the checks
+// above would find the records missing; a till behind still trusts the
+// server's certificate, which the simulator dates back.
 //
-// LUMORA_KILL_SEED replays a run (the seed is printed when it fails);
-// LUMORA_KILL_ROUNDS runs more rounds than the default. A till pushes once
-// restarted; with LUMORA_KILL_CHILD_PUSHES=1 it also pushes while it runs, as
-// the program does a few seconds after a change, so that its pulls race the
-// other till's pushes and its own.
+// LUMORA_KILL_SEED replays a run (the seed is printed when it fails; both
+// clocks' runs draw their moments from it, and "twoTillsKeepOneSetOfBooks:
+// behind" as the program's argument makes one of them alone);
+// LUMORA_KILL_ROUNDS runs more rounds in each than the default. A till pushes
+// once restarted; with LUMORA_KILL_CHILD_PUSHES=1 it also pushes while it
+// runs, as the program does a few seconds after a change, so that its pulls
+// race the other till's pushes and its own.
 
 #include "core/api/tenant_http_client.h"
 #include "core/sync/data_sync_service.h"
@@ -80,6 +85,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -93,15 +99,16 @@ const QStringList tillNames{QStringLiteral("A"), QStringLiteral("B")};
 constexpr int productCount = 4;
 constexpr int webOrderCount = 24;
 constexpr double openingStock = 1.0e6;
-constexpr int defaultRounds = 8;
+// Rounds in each of the two runs (clocks ahead, clocks behind).
+constexpr int defaultRounds = 4;
 // The records of each kind the other client keeps on the server.
 constexpr int othersEach = 30;
-// How far each till's clock runs ahead of the server's.
-constexpr std::chrono::minutes tillClockAhead[] = {std::chrono::minutes(10),
-                                                   std::chrono::minutes(3)};
+// How far each till's clock runs ahead of the server's (behind when negative).
+using TillClocks = std::array<std::chrono::minutes, 2>;
 
-QString minutesText(std::chrono::minutes minutes) {
-    return QString::number(minutes.count()) + " min";
+QString clockText(std::chrono::minutes ahead) {
+    return QString::number(std::abs(ahead.count())) +
+           (ahead.count() < 0 ? QStringLiteral(" min behind") : QStringLiteral(" min ahead"));
 }
 
 std::shared_ptr<HttpClient> noClient() {
@@ -416,20 +423,21 @@ int runTillProcess(int argc, char* argv[]) {
 
 // ---- the test side ---------------------------------------------------------
 
-// One till's files.
+// One till's files, and how far its clock runs ahead of the server's.
 struct TillFiles {
     int device = 0;
     QString database;
     QString pulls;
     QString engine;
+    std::chrono::minutes clockAhead{0};
 };
 
 // The program started again over a till's file, signed in to the simulator.
-// Its clock is the till's, moved ahead of the server's for as long as it lives.
+// Its clock is the till's, moved off the server's for as long as it lives.
 struct Restarted : moved_clock::Scope, PushingProgram {
     Restarted(const TillFiles& files, const ApiEnvironment& environment, const QString& token,
               const QString& domain)
-        : moved_clock::Scope(tillClockAhead[files.device])
+        : moved_clock::Scope(files.clockAhead)
         , PushingProgram(files.database, files.engine, environment, AuthState{token, domain, false})
         , pullsFile(files.pulls) {}
     ~Restarted() {
@@ -550,9 +558,22 @@ QString goodsOf(const QJsonObject& line) {
 
 } // namespace
 
-class TestTwoTillKills : public QObject {
-    Q_OBJECT
+// One run of the kills over a simulator and two tills of its own, the tills'
+// clocks off the server's by `clocks`.
+class TwoTillRun {
+public:
+    explicit TwoTillRun(const TillClocks& clocks)
+        : m_clocks(clocks) {}
 
+    // The simulator, the other client's records and the tills' first pulls.
+    void setUp();
+    // The rounds of kills and the checks after each.
+    void play();
+
+    quint32 seed() const { return m_seed; }
+
+private:
+    TillClocks m_clocks;
     quint32 m_seed = 0;
     SimulatorProcess m_simulator;
     std::unique_ptr<SimulatorClient> m_http;
@@ -659,7 +680,7 @@ class TestTwoTillKills : public QObject {
                      m_simulator.data.filePath("cert.pem"), m_simulator.domain, m_http->token,
                      QString::number(device), QString::number(round), QString::number(seed),
                      qEnvironmentVariable("LUMORA_KILL_CHILD_PUSHES") == "1" ? "pushes" : "waits",
-                     QString::number(std::chrono::milliseconds(tillClockAhead[device]).count())});
+                     QString::number(std::chrono::milliseconds(files.clockAhead).count())});
         return till;
     }
 
@@ -690,22 +711,40 @@ class TestTwoTillKills : public QObject {
         m_webOrders.insert(id);
         return true;
     }
+};
+
+class TestTwoTillKills : public QObject {
+    Q_OBJECT
+
+    quint32 m_seed = 0;
 
 private slots:
-    void initTestCase();
     void cleanup() {
         if (QTest::currentTestFailed() && m_seed != 0)
             qWarning("replay with LUMORA_KILL_SEED=%u", m_seed);
     }
-    void twoTillsKeepOneSetOfBooks();
+    void twoTillsKeepOneSetOfBooks_data() {
+        QTest::addColumn<TillClocks>("clocks");
+        QTest::newRow("ahead") << TillClocks{std::chrono::minutes(10), std::chrono::minutes(3)};
+        QTest::newRow("behind") << TillClocks{std::chrono::minutes(-10), std::chrono::minutes(-3)};
+    }
+    void twoTillsKeepOneSetOfBooks() {
+        QFETCH(const TillClocks, clocks);
+        TwoTillRun run(clocks);
+        run.setUp();
+        m_seed = run.seed();
+        if (QTest::currentTestFailed())
+            return;
+        run.play();
+    }
 };
 
-void TestTwoTillKills::initTestCase() {
+void TwoTillRun::setUp() {
     m_runTime.start();
     m_seed = kill_runs::baseSeed();
     // The tills' clocks: Qt and SQLite read the moved one (each killed till
     // checks its own as it starts).
-    QVERIFY2(moveTheClock(tillClockAhead[0]), "the wall clock could not be moved");
+    QVERIFY2(moveTheClock(m_clocks[0]), "the wall clock could not be moved");
     moved_clock::setOffset(std::chrono::milliseconds(0));
     m_simulator.extraArguments = {"--page-cap", "25"};
     QVERIFY(m_simulator.start(password));
@@ -792,7 +831,7 @@ void TestTwoTillKills::initTestCase() {
         const QString name = tillNames[device];
         m_tills.append({device, m_folder.filePath("till-" + name + ".db"),
                         m_folder.filePath("pulls-" + name + ".ini"),
-                        m_folder.filePath("engine-" + name + ".ini")});
+                        m_folder.filePath("engine-" + name + ".ini"), m_clocks[device]});
         // Signed in for the first time: everything is pulled.
         const auto till = restart(device);
         QStringList failed;
@@ -803,7 +842,7 @@ void TestTwoTillKills::initTestCase() {
     }
 }
 
-void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
+void TwoTillRun::play() {
     bool given = false;
     const int rounds = qEnvironmentVariable("LUMORA_KILL_ROUNDS").toInt(&given);
     QRandomGenerator moments(m_seed);
@@ -813,7 +852,7 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
     QStringList told;
     QTimer disturber;
     disturber.setInterval(40);
-    connect(&disturber, &QTimer::timeout, this, [this] { disturb(); });
+    QObject::connect(&disturber, &QTimer::timeout, &disturber, [this] { disturb(); });
     for (int round = 0; round < roundCount; ++round) {
         std::unique_ptr<QProcess> running[2];
         for (int device = 0; device < 2; ++device) {
@@ -920,9 +959,9 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
                              written.join("; ");
     QStringList tills;
     for (int device = 0; device < 2; ++device)
-        tills << QStringLiteral("till %1 (clock %2 ahead) %3 pulls running, %4 restarted, %5 "
+        tills << QStringLiteral("till %1 (clock %2) %3 pulls running, %4 restarted, %5 "
                                 "records checked")
-                     .arg(tillNames[device], minutesText(tillClockAhead[device]))
+                     .arg(tillNames[device], clockText(m_clocks[device]))
                      .arg(m_runningPulls[device])
                      .arg(m_restartedPulls[device])
                      .arg(m_recordsChecked[device]);
@@ -939,7 +978,7 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
     QFAIL(qPrintable("broken: " + counts.join(", ") + "\n" + told.join('\n')));
 }
 
-void TestTwoTillKills::checkOthersKinds(Books& books, const bool lastPullFirst[2]) {
+void TwoTillRun::checkOthersKinds(Books& books, const bool lastPullFirst[2]) {
     for (const OtherKind& kind : m_otherKinds) {
         const QStringList listed = books.server().column(
             "SELECT id FROM records WHERE kind = " + quoted(kind.kind) + " AND deleted = 0");
@@ -967,7 +1006,7 @@ void TestTwoTillKills::checkOthersKinds(Books& books, const bool lastPullFirst[2
     }
 }
 
-void TestTwoTillKills::check(Books& books) {
+void TwoTillRun::check(Books& books) {
     // What each till made, by its queued creations.
     QList<Made> made;
     for (int device = 0; device < 2; ++device) {
